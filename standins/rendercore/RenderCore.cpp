@@ -107,6 +107,7 @@ constexpr std::size_t kBlitRecordSize = 20;
 constexpr std::size_t kSourceHeaderSize = 28;
 constexpr WORD kSourceRgb24 = 6; // 24-bit cells of red, green, blue
 constexpr BYTE kRopSourceCopy = 0xCC;
+constexpr BYTE kRopSourceAnd = 0x88;
 
 using StartDocFn = INT (*)(void*);
 using EndDocFn = INT (*)(void*);
@@ -218,6 +219,22 @@ std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed)
     return DecodeImage(*placed.encoded, *decoded, error) ? decoded : nullptr;
 }
 
+// Copies an image dot for dot to (left, top) of the page with the raster
+// operation given.
+bool BlitImage(void* ctx, BitBltFn bitBlt, const RgbImage& image, std::int32_t left, std::int32_t top, BYTE rop)
+{
+    const std::vector<unsigned char> source = SourceRecord(image);
+    std::vector<unsigned char> blit(kBlitRecordSize);
+    blit[2] = rop;
+    blit[3] = rop;
+    const auto width = static_cast<std::int32_t>(image.width);
+    const auto height = static_cast<std::int32_t>(image.height);
+    const std::int32_t destination[4] = {left, top, left + width, top + height};
+    std::memcpy(blit.data() + 4, destination, sizeof(destination));
+    const std::int32_t sourceRect[4] = {0, 0, width, height};
+    return bitBlt(ctx, blit.data(), source.data(), sourceRect, 0, 0) != 0;
+}
+
 // Images go scaled to their rectangle so that the module copies them dot for dot.
 bool SendImages(void* ctx, const std::vector<PlacedImage>& images)
 {
@@ -232,25 +249,36 @@ bool SendImages(void* ctx, const std::vector<PlacedImage>& images)
             return false;
         const auto width = static_cast<std::uint32_t>(placed.right - placed.left);
         const auto height = static_cast<std::uint32_t>(placed.bottom - placed.top);
-        const std::vector<unsigned char> source = SourceRecord(ScaleImage(*pixels, width, height));
-        std::vector<unsigned char> blit(kBlitRecordSize);
-        blit[2] = kRopSourceCopy;
-        blit[3] = kRopSourceCopy;
-        const std::int32_t destination[4] = {placed.left, placed.top, placed.right, placed.bottom};
-        std::memcpy(blit.data() + 4, destination, sizeof(destination));
-        const std::int32_t sourceRect[4] = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-        if (bitBlt(ctx, blit.data(), source.data(), sourceRect, 0, 0) == 0)
+        if (!BlitImage(ctx, bitBlt, ScaleImage(*pixels, width, height), placed.left, placed.top, kRopSourceCopy))
             return false;
     }
     return true;
 }
 
-bool SendContent(void* ctx, const PageContent& content)
+// A stamp lies over the page: its white leaves the page as it is, its ink
+// darkens what is under it, so that the page's own text stays readable.
+bool SendStamps(void* ctx, const std::vector<DrawnStamp>& stamps)
 {
-    return SendFills(ctx, content.fills) && SendGlyphs(ctx, content.glyphs) && SendImages(ctx, content.images);
+    if (stamps.empty())
+        return true;
+    auto bitBlt = EntryOf<BitBltFn>(ctx, kSlotBitBlt32);
+    if (!bitBlt)
+        return false;
+    for (const DrawnStamp& stamp : stamps) {
+        const RgbImage image{stamp.width, stamp.height, stamp.pixels};
+        if (!BlitImage(ctx, bitBlt, image, stamp.left, stamp.top, kRopSourceAnd))
+            return false;
+    }
+    return true;
 }
 
-bool RunPage(void* ctx, const PageContent& content)
+bool SendContent(void* ctx, const PageContent& content, const std::vector<DrawnStamp>& stamps)
+{
+    return SendFills(ctx, content.fills) && SendGlyphs(ctx, content.glyphs) && SendImages(ctx, content.images) &&
+           SendStamps(ctx, stamps);
+}
+
+bool RunPage(void* ctx, const PageContent& content, const std::vector<DrawnStamp>& stamps)
 {
     auto startPage = EntryOf<StartPageFn>(ctx, kSlotStartPage);
     auto nextBand = EntryOf<NextBandFn>(ctx, kSlotNextBand);
@@ -265,7 +293,7 @@ bool RunPage(void* ctx, const PageContent& content)
         const INT more = nextBand(ctx, band, 0);
         if (more == 0)
             return false;
-        if (i == 0 && !SendContent(ctx, content))
+        if (i == 0 && !SendContent(ctx, content, stamps))
             return false;
         if (more == kLastBand)
             return endPage(ctx, 0) != 0;
@@ -425,12 +453,20 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
     // resident in the allocator's heap, between the pages' blocks, unless it
     // is handed back before the page rasters are drawn on.
     ::malloc_trim(0);
+    // Every page carries the same stamps: they are drawn once for the job.
+    PageStamps stamps;
+    const StampJob job{setup.jobUser, setup.printerKey, setup.document, setup.copies};
+    if (const DWORD drawn = stamps.Draw(setup.printer, setup.stamps, job, setup.pageWidth, setup.pageHeight);
+        drawn != ERROR_SUCCESS) {
+        SetLastError(drawn);
+        return false;
+    }
     CoreBlocks blocks(setup);
     void* ctx = blocks.ctx.data();
     if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0)
         return false;
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        if ((stop && stop()) || !RunPage(ctx, pages[page])) {
+        if ((stop && stop()) || !RunPage(ctx, pages[page], stamps.Stamps())) {
             // The caller is told why the page failed, not how the clean-up went.
             const DWORD cause = GetLastError();
             if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc))

@@ -3,7 +3,8 @@
 // driver INI, builds the device context and spool output the module reads,
 // and calls DsplStartDoc and then the entry table for pages and bands. A page's
 // content (solid rectangle fills, text as 1-bit glyph masks, images as source
-// bitmaps) is sent with the first band of the page: the engine keeps the whole
+// bitmaps, and over them the job's stamps, drawn by the driver's stamp bitmap
+// export) is sent with the first band of the page: the engine keeps the whole
 // page, so the later bands need nothing more.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include "platform/WinTypes.h"
 #include "standins/rendercore/JobDevMode.h"
+#include "standins/rendercore/PageStamps.h"
 
 namespace zq::rendercore {
 
@@ -98,6 +100,11 @@ struct DocumentSetup {
     // Pages per sheet, scaling, two-sided binding, page order and finishing.
     PageLayout layout;
     std::vector<RectangleFill> fills; // drawn on every page of PrintDocument
+    // The stamp records of the job's DEVMODE (StampRecordsOf), drawn on
+    // every page through the driver module of `printer`, and the document's
+    // name their security strings may show.
+    std::vector<std::vector<BYTE>> stamps;
+    std::u16string document;
     // Where the module finds the job's login user (UserIdSourceOf); 0: the
     // job carries none.
     std::uint32_t userIdSource = 0;

@@ -240,6 +240,64 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheShe
     EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 35 "), std::string::npos) << settings;
 }
 
+// A binding margin typed into the field of the main page (1406) or of the
+// two-sided dialog (3975) is taken as typed: a margin in range is stored, and
+// a text that is no number (keys typed after the shown "0.0") or a margin
+// outside the range is refused with a message saying why, storing nothing.
+TEST_F(ZqspoolInkControlsTest, ATypedBindingMarginIsTakenOrRefusedInWords)
+{
+    const ProcessResult listed = Zqspool({"properties", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const std::string options = PageNumber(listed.out, "Ink Options");
+    ASSERT_FALSE(options.empty()) << listed.out;
+    // Two-sided printing on first: the margin means nothing without it.
+    const std::vector<std::string> mainPage = {"--page", "1", "--click", "1402"};
+    const std::vector<std::string> dialog = {"--page", options, "--click", "8160", "--click", "8161"};
+    struct Case {
+        const std::vector<std::string>& where;
+        const char* field;
+        const char* how;
+        const char* typed;
+        const char* stored;
+        const char* refusal; // empty: taken without a message
+    };
+    const Case cases[] = {
+        {mainPage, "1406", "--type", "-1.5", "value 0 ",
+         "The binding margin \"0.0-1.5\" is not a number. Type a binding margin from -5.0 mm to 5.0 mm."},
+        {mainPage, "1406", "--text", "-1.5", "value -15 ", ""},
+        {mainPage, "1406", "--text", "9", "value 0 ",
+         "A binding margin of 9.0 mm is outside the range the printer binds with. Type a binding margin from -5.0 "
+         "mm to 5.0 mm."},
+        {dialog, "3975", "--type", "-1.5", "value 0 ",
+         "The binding margin \"0.0-1.5\" is not a number. Type a binding margin from -5.0 mm to 5.0 mm."},
+        {dialog, "3975", "--text", "2.5", "value 25 ", ""},
+        {dialog, "3975", "--text", "-7.5", "value 0 ",
+         "A binding margin of -7.5 mm is outside the range the printer binds with."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.how + " " + c.typed);
+        // Each case on a printer of its own, whose margin is the model's 0.0.
+        const std::string printer = "Ink" + std::to_string(++n);
+        zq::test::InstallSamplePrinter(printer, "ink");
+        std::vector<std::string> args = {"properties", printer};
+        args.insert(args.end(), c.where.begin(), c.where.end());
+        args.insert(args.end(), {c.how, std::string(c.field) + "=" + c.typed});
+        if (&c.where == &dialog)
+            args.insert(args.end(), {"--click", "8172"});
+        args.push_back("--ok");
+        const ProcessResult typed = Zqspool(args);
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        if (*c.refusal)
+            EXPECT_NE(typed.out.find(c.refusal), std::string::npos) << typed.out;
+        else
+            EXPECT_EQ(typed.out.find("message:"), std::string::npos) << typed.out;
+        const std::string settings = DocumentSettings(printer);
+        EXPECT_NE(settings.find(std::string("function 28 \"Binding Margin\": ") + c.stored), std::string::npos)
+            << settings;
+    }
+}
+
 // The job separation list of the ink options page (1521, under its label
 // 1520 "Job separation:") stores the entry chosen, on and off again.
 TEST_F(ZqspoolInkControlsTest, TheJobSeparationListStoresTheEntryChosen)

@@ -135,8 +135,9 @@ const SamplePaperSizes kSamplePaperSizes[] = {
     {"Page", 6, 2, 8, 1, 5},
 };
 
-constexpr char kLengthsNotice[] = "message: Custom Paper Size: A custom paper size can be from 1 in. (50.0 mm) to 15 "
-                                  "in. (400.0 mm) long. -> ok\n";
+// 50 mm is 1.97 in., 400 mm 15.75 in.: both units name the same lengths.
+constexpr char kLengthsNotice[] = "message: Custom Paper Size: A custom paper size can be from 1.97 in. (50.0 mm) to "
+                                  "15.75 in. (400.0 mm) long. -> ok\n";
 
 // The settings of a DEVMODE as the printer's model reads them
 // ("function N NAME: element E ..." lines).

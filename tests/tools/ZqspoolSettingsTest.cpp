@@ -173,7 +173,7 @@ TEST_F(ZqspoolSettingsTest, ListsThePaperSizeWithItsElementName)
 {
     const ProcessResult r = Zqspool({"settings", "Page Printer"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(HasLine(r.out, "function 9 \"Paper size\": element 9 \"A4\" (selectable)")) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "function 9 \"Paper Size\": element 9 \"A4\" (selectable)")) << r.out;
     // A function and elements named through the UI string module.
     EXPECT_TRUE(HasLine(r.out, "function 6 \"Color Mode\": element 2 \"Color\" (selectable)")) << r.out;
 }
@@ -183,7 +183,7 @@ TEST_F(ZqspoolSettingsTest, ADevmodeFileIsLoadedFirst)
     const std::string legal = LegalDevmode();
     const ProcessResult r = Zqspool({"settings", "Page Printer", "--devmode", legal});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(HasLine(r.out, "function 9 \"Paper size\": element 5 \"Legal\" (selectable)")) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "function 9 \"Paper Size\": element 5 \"Legal\" (selectable)")) << r.out;
 }
 
 // A password the DEVMODE carries is listed as set, never shown.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datamgr/DataManagerCommon.h"
 #include "platform/ui/UiDriver.h"
@@ -221,6 +222,47 @@ TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLie
     EXPECT_EQ(stamps->GetInt(Stamp::Scale), 40);
     EXPECT_EQ(stamps->GetInt(Stamp::Angle), 900) << "tenths of a degree";
     EXPECT_EQ(stamps->GetItem(Stamp::FaceName).GetText(), String(50));
+}
+
+// With the stamp None every setting of a stamp is greyed, the size and angle
+// sliders with their labels and values and the weight radios with their label
+// as much as the position, colour and font; the list, the user stamps and the
+// dialog's buttons stay usable. A stamp chosen makes them usable.
+TEST_F(StampDialogSampleTest, WithTheStampNoneEverySettingOfAStampIsGreyed)
+{
+    const int settings[] = {8123,
+                            kStampDialogSampleSize,
+                            8103,
+                            8124,
+                            kStampDialogSampleAngle,
+                            8104,
+                            8105,
+                            8107,
+                            8108,
+                            8111,
+                            8112,
+                            8113,
+                            8114,
+                            8115,
+                            8116};
+    const int usable[] = {kStampList, kUserStamps, kStampDialogSampleOK};
+    const auto states = [&](HWND dialog, bool enabled) {
+        std::vector<int> wrong;
+        for (int id : settings)
+            if ((IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE) != enabled)
+                wrong.push_back(id);
+        return wrong;
+    };
+    Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
+        ASSERT_EQ(Choice(40), 0u) << "the sample's stamp is None";
+        EXPECT_EQ(states(dialog, false), std::vector<int>{}) << "usable with the stamp None";
+        for (int id : usable)
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kStampList), 1));
+        EXPECT_EQ(states(dialog, true), std::vector<int>{}) << "greyed with a stamp chosen";
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kStampList), 0));
+        EXPECT_EQ(states(dialog, false), std::vector<int>{}) << "usable with the stamp None again";
+    });
 }
 
 TEST_F(StampDialogSampleTest, CancelPutsTheStampBack)

@@ -52,8 +52,9 @@ TEST_F(PaperSizeComboTest, TheCustomSizeShowsItsNoticeThenTheUserPaperDialogWhos
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), kCustomItem));
         const auto& boxes = zq::ui::ShownMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        // Whole inches, and millimetres with the resources' decimal separator.
-        EXPECT_EQ(boxes[0].text, u"Length from 3 in (89,0 mm) to 47 in (1200,0 mm).");
+        // The same lengths in both units: inches in hundredths (89 mm is
+        // 3.50 in., 1200 mm 47.24 in.), with the resources' decimal separator.
+        EXPECT_EQ(boxes[0].text, u"Length from 3,50 in (89,0 mm) to 47,24 in (1200,0 mm).");
         EXPECT_EQ(opened, 1) << "the user paper size dialog follows the notice";
         EXPECT_EQ(Value(9), 2u);
         EXPECT_EQ(Selection(dialog, PagesId::PaperSize), 1);

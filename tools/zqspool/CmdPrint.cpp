@@ -440,6 +440,7 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     setup.jobUser = zq::CurrentUserName();
     setup.printerKey = target.name;
     setup.userIdSource = zq::rendercore::UserIdSourceOf(target.jobDevMode);
+    setup.stamps = zq::rendercore::StampRecordsOf(target.jobDevMode);
     return setup;
 }
 
@@ -676,8 +677,10 @@ int RunPrint(const Args& given)
                      printerArg.c_str());
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
-    const DWORD jobId = SpoolPages(target.printer.h, target.name, document, SetupFor(settings, page, target), core,
-                                   pages, events, interruption, error);
+    DocumentSetup setup = SetupFor(settings, page, target);
+    setup.document = document;
+    const DWORD jobId = SpoolPages(target.printer.h, target.name, document, setup, core, pages, events, interruption,
+                                   error);
     if (interruption.Requested())
         return interruption.Finish("print");
     if (jobId == 0)

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/WinUser.h"
 #include "settings/UICore.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/pages/LayoutRules.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr int kInchDecimals = 2;
 constexpr int kMmDecimals = 1;
 constexpr int kTextChars = 64;
+constexpr int kTitleChars = 256;
 
 } // namespace
 
@@ -54,14 +57,81 @@ std::u16string CDuplexBindingMarginSpinText::Format(LONG value)
     return text;
 }
 
-LONG CDuplexBindingMarginSpinText::ParseWindowText()
+std::u16string CDuplexBindingMarginSpinText::WindowText()
 {
     std::u16string buffer(kTextChars, u'\0');
     GetText(buffer.data(), kTextChars);
     buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
+    return buffer;
+}
+
+LONG CDuplexBindingMarginSpinText::ParseWindowText()
+{
     LONG value = 0;
-    ParseScaledNumber(buffer, &value, UnitDecimals());
+    ParseScaledNumber(WindowText(), &value, UnitDecimals());
     return value;
+}
+
+bool CDuplexBindingMarginSpinText::ParseTyped(const std::u16string& text, LONG& value)
+{
+    std::u16string separator = u".";
+    if (IUIResource* resources = GetDataManager() ? GetDataManager()->GetUIResource() : nullptr)
+        resources->GetSeparator(separator);
+    std::size_t at = text.empty() || text[0] != u'-' ? 0 : 1;
+    std::size_t digits = 0;
+    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at)
+        ++digits;
+    if (at < text.size() && !separator.empty() && text.compare(at, separator.size(), separator) == 0) {
+        at += separator.size();
+        std::size_t decimals = 0;
+        for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at)
+            ++decimals;
+        if (decimals > static_cast<std::size_t>(UnitDecimals()))
+            return false;
+        digits += decimals;
+    }
+    if (at != text.size() || digits == 0)
+        return false;
+    value = 0;
+    ParseScaledNumber(text, &value, UnitDecimals());
+    return true;
+}
+
+void CDuplexBindingMarginSpinText::RefuseTyped(const std::u16string& why)
+{
+    WCHAR title[kTitleChars] = {};
+    HWND owner = GetDialog() ? GetDialog()->GetHwnd() : nullptr;
+    if (owner)
+        GetWindowTextW(owner, title, kTitleChars);
+    const std::u16string unit = inch_ ? u" in." : u" mm";
+    const std::u16string text = why + u" Type a binding margin from " + Format(Minimum()) + unit + u" to " +
+                                Format(Maximum()) + unit + u".";
+    MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONERROR);
+    SetText(Format(Kept()).c_str());
+    SetPos(Kept());
+}
+
+// What was typed is shown as typed (the field is not cut to the length of
+// the range's numbers), and taken only when it is a margin in range.
+int CDuplexBindingMarginSpinText::ApplyText(DWORD, std::vector<DWORD>*, DWORD, DWORD, DWORD)
+{
+    const std::u16string text = WindowText();
+    if (text != Format(Kept())) {
+        LONG typed = 0;
+        if (!ParseTyped(text, typed)) {
+            RefuseTyped(u"The binding margin \"" + text + u"\" is not a number.");
+            return 1;
+        }
+        if (typed < Minimum() || typed > Maximum()) {
+            RefuseTyped(u"A binding margin of " + Format(typed) + (inch_ ? u" in." : u" mm") +
+                        u" is outside the range the printer binds with.");
+            return 1;
+        }
+        SetPos(typed);
+        SetText(Format(typed).c_str());
+    }
+    CommitUserChange(nullptr);
+    return 1;
 }
 
 // Another control of the sheet bound to the same function (the margin of the
@@ -85,7 +155,9 @@ void CDuplexBindingMarginSpinText::LoadValue()
     inch_ = ItemValue(GetDataManager(), LayoutFid::MarginUnit) == 1 ? 1 : 0;
     SetRange(Minimum(), Maximum());
     SetDecimals(UnitDecimals());
-    SetMaximumLength(static_cast<int>(std::max(Format(Minimum()).size(), Format(Maximum()).size())));
+    // Room for whatever is typed: a text cut while it is typed would be
+    // taken for another number.
+    SetMaximumLength(kTextChars - 1);
     SetPos(Kept());
     SetText(Format(Kept()).c_str());
 }

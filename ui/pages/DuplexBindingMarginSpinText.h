@@ -25,6 +25,10 @@ public:
     int IsValueChanged() override;
     int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
     int OnOK() override;
+    // Takes the number typed in the current unit; a text that is no number,
+    // or a margin outside the range, is refused with a message saying why
+    // and the kept margin is shown again.
+    int ApplyText(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
     // Takes a margin in the current unit and keeps it in both; answers 1.
     int SetMargin(LONG value);
 
@@ -39,6 +43,11 @@ private:
     int UnitDecimals() const;
     std::u16string Format(LONG value);
     LONG ParseWindowText();
+    std::u16string WindowText();
+    // The typed text as a margin in the current unit: an optional minus sign,
+    // digits and at most the unit's decimals after the separator.
+    bool ParseTyped(const std::u16string& text, LONG& value);
+    void RefuseTyped(const std::u16string& why);
     void AdoptSettledMargin();
 
     DWORD inch_ = 0;

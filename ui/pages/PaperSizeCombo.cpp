@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "platform/WideString.h"
 #include "settings/UICore.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
@@ -40,14 +39,6 @@ constexpr DWORD kSpecialDuplexBit = 0x8000;
 constexpr DWORD kCustomSizeNotice = 177;
 constexpr DWORD kLogicalListMode = 3;
 constexpr int kCancelled = 2;
-
-// Tenths of a millimetre to whole inches: rounded to hundredths of an inch,
-// halves away from zero, then the hundredths dropped.
-LONG WholeInches(LONG tenthsOfMm)
-{
-    const LONG hundredths = tenthsOfMm >= 0 ? (100 * tenthsOfMm + 127) / 254 : -((-100 * tenthsOfMm + 127) / 254);
-    return hundredths / 100;
-}
 
 } // namespace
 
@@ -252,10 +243,15 @@ void CPaperSizeCombo::ShowCustomSizeNotice()
         engine->GetAttribute(custom, kAttrMinLength, &minimum) != S_OK ||
         engine->GetAttribute(custom, kAttrMaxLength, &maximum) != S_OK || minimum == 0 || maximum == 0)
         return;
+    // Both units name the same lengths: the inches in hundredths, rounded to
+    // the nearest (whole inches would call 50 mm one inch).
+    const auto inches = [](LONG tenthsOfMm) {
+        return UICore::CUICore::TenthsMmToHundredthsInch(tenthsOfMm, UICore::CUICore::InchRounding::Nearest);
+    };
     std::vector<std::u16string> texts(4);
-    texts[0] = zq::Utf8ToWide(std::to_string(WholeInches(minimum)));
+    FormatScaledNumber(inches(minimum), texts[0], -2);
     FormatScaledNumber(minimum, texts[1], -1);
-    texts[2] = zq::Utf8ToWide(std::to_string(WholeInches(maximum)));
+    FormatScaledNumber(inches(maximum), texts[2], -2);
     FormatScaledNumber(maximum, texts[3], -1);
     ShowFunctionMessage(kCustomSizeNotice, texts);
 }
