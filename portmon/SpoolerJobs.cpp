@@ -9,6 +9,10 @@
 namespace zq::portmon {
 namespace {
 
+// Size queries of the port list before a lookup gives up on a list that keeps
+// growing under it.
+constexpr int kEnumPortsAttempts = 16;
+
 // The machine's spooler through the print spooler API.
 class PlatformSpooler : public ISpoolerJobs {
 public:
@@ -62,15 +66,19 @@ public:
         DWORD returned = 0;
         if (EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned))
             return true;
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-            return false;
-        std::vector<BYTE> buffer(needed);
-        if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned))
-            return false;
-        const auto* ports = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
-        for (DWORD i = 0; i < returned; ++i)
-            names->push_back(ports[i].pName ? ports[i].pName : u"");
-        return true;
+        std::vector<BYTE> buffer;
+        // Ports added by others between the size query and the fill make the
+        // list outgrow the buffer: it is asked again at the size it has now.
+        for (int attempt = 0; attempt < kEnumPortsAttempts && GetLastError() == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+            buffer.assign(needed, 0);
+            if (EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned)) {
+                const auto* ports = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
+                for (DWORD i = 0; i < returned; ++i)
+                    names->push_back(ports[i].pName ? ports[i].pName : u"");
+                return true;
+            }
+        }
+        return false;
     }
 };
 

@@ -1,6 +1,7 @@
 // Port lookups and the removal of a port's key.
 #include <vector>
 
+#include "platform/LastError.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "portmon/Log.h"
@@ -32,9 +33,16 @@ BOOL PortExists(const char16_t*, const char16_t* name, DWORD* error)
     if (error)
         *error = 0;
     std::vector<std::u16string> names;
-    // Failing to ask counts as "exists", so that AddPort never makes a duplicate.
-    if (!zq::portmon::SpoolerJobs().EnumPortNames(&names))
+    // A lookup that fails still answers "exists", so that no caller makes a
+    // duplicate of a port it could not see; the reason goes to *error, so that
+    // the caller names it instead of calling the name taken.
+    if (!zq::portmon::SpoolerJobs().EnumPortNames(&names)) {
+        const DWORD failure = GetLastError();
+        ZQCP_LOG(LOG_ERROR, u"EnumPortsW() failed.");
+        if (error)
+            *error = failure != ERROR_SUCCESS ? failure : ERROR_GEN_FAILURE;
         return TRUE;
+    }
     for (const auto& existing : names) {
         if (lstrcmpiW(existing.c_str(), name) == 0)
             return TRUE;

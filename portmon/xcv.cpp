@@ -144,7 +144,13 @@ DWORD DoAddPort(const XcvCall& call)
     }
     *call.needed = 0;
     DWORD error = 0;
-    if (PortExists(nullptr, name.c_str(), &error)) {
+    const BOOL exists = PortExists(nullptr, name.c_str(), &error);
+    // A port list that could not be read says nothing about the name.
+    if (error != 0) {
+        ZQCP_LOG(LOG_ERROR, u"PortExists() failed.");
+        return error;
+    }
+    if (exists) {
         SetLastError(ERROR_ALREADY_EXISTS);
         ZQCP_LOG(LOG_WARNING, u"Already exists.");
         return ERROR_ALREADY_EXISTS;
@@ -202,6 +208,10 @@ DWORD DoPortExists(const XcvCall& call)
     }
     DWORD error = 0;
     const DWORD exists = PortExists(nullptr, name.c_str(), &error) ? 1 : 0;
+    if (error != 0) {
+        ZQCP_LOG(LOG_ERROR, u"PortExists() failed.");
+        return error;
+    }
     std::memcpy(call.output, &exists, sizeof(exists));
     return 0;
 }

@@ -162,9 +162,24 @@ record=""
 request=""
 # The printer this installation added, taken away again should the
 # installation not end whole: no printer is left listed without its records.
+# While add-printer runs, the name it is adding: a signal that stops both
+# leaves that printer unfinished, and it is taken away then too.
 added=""
+adding=""
+# Whether `zqspool list` names the printer as one whose installation did not
+# finish.
+unfinished() {
+  local printer _driver _port _jobs state
+  while IFS=$'\t' read -r printer _driver _port _jobs state; do
+    [ "${printer,,}" != "${1,,}" ] || [ "${state%%:*}" != unfinished ] || return 0
+  done < <("$zqspool" list 2>/dev/null)
+  return 1
+}
 on_exit() {
   local status=$?
+  if [ "$status" -ne 0 ] && [ -z "$added" ] && [ -n "$adding" ] && unfinished "$adding"; then
+    added=$adding
+  fi
   if [ "$status" -ne 0 ] && [ -n "$added" ]; then
     "$zqspool" delete-printer "$added" >/dev/null 2>&1 ||
       echo "add-sample-printer: the printer $added is left half installed (zqspool delete-printer removes it)" >&2
@@ -215,6 +230,14 @@ exec {lock_fd}>>"$lock" || fail "cannot open the installation lock $lock"
 flock "$lock_fd" || fail "cannot take the installation lock $lock"
 # Copies an installation that was killed on its way left behind.
 rm -rf "$ZQ_SYSTEM_ROOT"/.add-sample-printer.new.* "$driver_dir"/.ZQDRV.INI.*
+# And printers of the sample driver it left unfinished: taken away (one of
+# this installation's name is then made anew below).
+while IFS=$'\t' read -r printer driver _ _ state; do
+  [ "$driver" = "driver=$driver_name" ] && [ "${state%%:*}" = unfinished ] || continue
+  "$zqspool" delete-printer "$printer" >/dev/null ||
+    fail "cannot remove the printer $printer, whose installation did not finish"
+  echo "add-sample-printer: removed the printer $printer, whose installation had not finished" >&2
+done < <("$zqspool" list 2>/dev/null || true)
 
 # Puts the files of a folder laid out as a system root into the root: copied
 # first into a folder of the root (the same file system), then each renamed
@@ -263,9 +286,11 @@ done <<<"$listed"
 # add-printer that refuses leaves no printer; one that was killed on its way
 # may have left it half made.
 status=0
+[ -n "$existed" ] || adding=$name
 "$zqspool" add-printer "$name" --driver "$driver_name" --port "$port" --data-file "$data_file" \
   --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll || status=$?
 if [ "$status" -eq 0 ] || { [ "$status" -ge 128 ] && [ -z "$existed" ]; }; then added=$name; fi
+adding=""
 [ "$status" -eq 0 ] || exit "$status"
 
 # The device-property record that the installation wrote names the printer's

@@ -1,6 +1,10 @@
 #include "platform/spooler/Printers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -243,6 +247,9 @@ struct PrinterRecord {
     std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype, parameters;
     DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
     std::vector<BYTE> devMode;
+    // The process installing the printer ("<process id> <start>"), kept from
+    // the printer's first record until AddPrinterW has made all of it.
+    std::u16string installer;
 };
 
 // The table of a printer's registry values and the record fields they hold.
@@ -275,6 +282,7 @@ constexpr DwordField kDwordFields[] = {
     {u"Status", &PrinterRecord::status},
 };
 constexpr char16_t kDevModeValue[] = u"Default DevMode";
+constexpr char16_t kInstallerValue[] = u"Installing Process";
 
 // ERROR_SUCCESS, ERROR_INVALID_PRINTER_NAME for a printer that is not there,
 // or the reason its values cannot be read.
@@ -291,6 +299,7 @@ DWORD LoadPrinter(const std::u16string& name, PrinterRecord& record)
     for (const auto& f : kDwordFields)
         record.*(f.field) = ReadDword(key.h, f.value, 0, &failure);
     record.devMode = ReadBinary(key.h, kDevModeValue, &failure);
+    record.installer = ReadString(key.h, kInstallerValue, &failure);
     if (record.name.empty())
         record.name = name;
     return static_cast<DWORD>(failure);
@@ -316,10 +325,47 @@ LSTATUS StorePrinter(HKEY key, const PrinterRecord& record)
     for (const auto& f : kDwordFields)
         if (LSTATUS rc = WriteDword(key, f.value, record.*(f.field)); rc != ERROR_SUCCESS)
             return rc;
+    if (!record.installer.empty())
+        if (LSTATUS rc = WriteString(key, kInstallerValue, record.installer); rc != ERROR_SUCCESS)
+            return rc;
     if (!record.devMode.empty())
         return WriteBinary(key, kDevModeValue, record.devMode);
     return ERROR_SUCCESS;
 }
+
+// How far a printer's installation got, from the mark its installer leaves
+// until it ends: a mark whose process no longer runs was left by an
+// installation that was stopped (killed, or crashed) on its way.
+zq::PrinterInstallation InstallationOf(const std::u16string& installer)
+{
+    if (installer.empty())
+        return zq::PrinterInstallation::Complete;
+    long long pid = 0, started = 0;
+    if (std::sscanf(zq::WideToUtf8(installer).c_str(), "%lld %lld", &pid, &started) != 2)
+        return zq::PrinterInstallation::Unfinished;
+    return ProcessStillRuns(pid, started) ? zq::PrinterInstallation::Running : zq::PrinterInstallation::Unfinished;
+}
+
+// The status a printer reports: its own, and what its installation says.
+DWORD ReportedStatus(const PrinterRecord& r)
+{
+    switch (InstallationOf(r.installer)) {
+    case zq::PrinterInstallation::Running: return r.status | PRINTER_STATUS_INITIALIZING;
+    case zq::PrinterInstallation::Unfinished: return r.status | PRINTER_STATUS_ERROR | PRINTER_STATUS_NOT_AVAILABLE;
+    case zq::PrinterInstallation::Complete: break;
+    }
+    return r.status;
+}
+
+// Opens of a printer whose installation did not finish are refused, but for
+// the removal of what is left of it (the driver's own event opens it then).
+thread_local int tUnfinishedOpens = 0;
+struct UnfinishedOpensAllowed {
+    UnfinishedOpensAllowed() { ++tUnfinishedOpens; }
+    ~UnfinishedOpensAllowed() { --tUnfinishedOpens; }
+    UnfinishedOpensAllowed(const UnfinishedOpensAllowed&) = delete;
+    UnfinishedOpensAllowed& operator=(const UnfinishedOpensAllowed&) = delete;
+};
 
 std::vector<BYTE> PerUserDevMode(const std::u16string& printer)
 {
@@ -423,7 +469,7 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.DefaultPriority = r.defaultPriority;
         info.StartTime = r.startTime;
         info.UntilTime = r.untilTime;
-        info.Status = r.status;
+        info.Status = ReportedStatus(r);
         info.cJobs = jobs;
         p.Store(offset, info);
         return;
@@ -939,6 +985,8 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
         if (parsed.kind == HandleKind::Printer) {
             if (DWORD rc = LookupPrinter(parsed.object, handle->name); rc != ERROR_SUCCESS)
                 return Fail(rc);
+            if (tUnfinishedOpens == 0 && zq::InstallationOfPrinter(handle->name) == zq::PrinterInstallation::Unfinished)
+                return Fail(ERROR_INSTALL_SUSPEND);
             RemoveJobsOfEndedWriters(handle->name);
         }
         if (parsed.kind == HandleKind::Xcv) {
@@ -1199,6 +1247,8 @@ PrinterRecord NewPrinterRecord(const PRINTER_INFO_2W& in, const std::u16string& 
     record.startTime = in.StartTime;
     record.untilTime = in.UntilTime;
     record.devMode = DevModeBytes(in.pDevMode);
+    const std::int64_t self = ::getpid();
+    record.installer = zq::Utf8ToWide(std::to_string(self) + " " + std::to_string(ProcessStart(self)));
     return record;
 }
 
@@ -1275,7 +1325,69 @@ void StoreDriverDefaultDevMode(const std::u16string& name, const std::u16string&
     transaction.Commit();
 }
 
+// Takes the installer's mark away: the printer is whole from now on.
+DWORD FinishInstallation(const std::u16string& name)
+{
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    if (transaction.Status() != ERROR_SUCCESS)
+        return transaction.Status();
+    Key key;
+    LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key);
+    if (rc == ERROR_SUCCESS)
+        rc = RegDeleteValueW(key.h, kInstallerValue);
+    if (rc == ERROR_SUCCESS)
+        rc = transaction.Commit();
+    return static_cast<DWORD>(rc);
+}
+
+// Removes what an installation that was stopped on its way left of a printer,
+// the driver's records of the queue included: ERROR_SUCCESS, or why not
+// (ERROR_INVALID_PRINTER_STATE for a printer whose installation finished or
+// still runs).
+DWORD RemoveUnfinished(const std::u16string& name)
+{
+    std::u16string stored;
+    if (DWORD rc = LookupPrinter(name, stored); rc != ERROR_SUCCESS)
+        return rc;
+    PrinterRecord record;
+    if (DWORD rc = LoadPrinter(stored, record); rc != ERROR_SUCCESS)
+        return rc;
+    if (InstallationOf(record.installer) != zq::PrinterInstallation::Unfinished)
+        return ERROR_INVALID_PRINTER_STATE;
+    {
+        // The driver tidies up what it may have kept for the queue; its
+        // answer does not stop the removal.
+        UnfinishedOpensAllowed removal;
+        const LastErrorKeeper keeper;
+        RunPrinterEvent(stored, record.driver, PRINTER_EVENT_DELETE);
+    }
+    return RemovePrinterRecord(stored);
+}
+
 } // namespace
+
+namespace zq {
+
+PrinterInstallation InstallationOfPrinter(const std::u16string& printer)
+{
+    Key key;
+    if (OpenMachineKey(PrinterKeyPath(printer), false, key) != ERROR_SUCCESS)
+        return PrinterInstallation::Complete;
+    return InstallationOf(ReadString(key.h, kInstallerValue));
+}
+
+DWORD RemoveUnfinishedPrinter(const std::u16string& printer)
+{
+    try {
+        if (!IsCurrentUserAdministrator())
+            return ERROR_ACCESS_DENIED;
+        return RemoveUnfinished(printer);
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+} // namespace zq
 
 HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
 {
@@ -1290,6 +1402,9 @@ HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
         std::u16string name = in->pPrinterName;
         if (DWORD rc = CheckNewPrinterName(name); rc != ERROR_SUCCESS)
             return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        // What a stopped installation left under the name is made again.
+        if (zq::InstallationOfPrinter(name) == zq::PrinterInstallation::Unfinished)
+            RemoveUnfinished(name);
         if (DWORD rc = CreatePrinter(*in, name); rc != ERROR_SUCCESS)
             return zq::platform::FailWith<HANDLE>(rc, nullptr);
         if (!RunPrinterEvent(name, in->pDriverName, PRINTER_EVENT_INITIALIZE)) {
@@ -1299,6 +1414,10 @@ HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
         }
         if (DevModeBytes(in->pDevMode).empty())
             StoreDriverDefaultDevMode(name, in->pDriverName);
+        if (DWORD rc = FinishInstallation(name); rc != ERROR_SUCCESS) {
+            RemovePrinterRecord(name);
+            return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        }
         HANDLE handle = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(name.data(), &handle, &all))

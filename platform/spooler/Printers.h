@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ using PSECURITY_DESCRIPTOR = void*;
 #define PRINTER_STATUS_ERROR 0x00000002
 #define PRINTER_STATUS_PENDING_DELETION 0x00000004
 #define PRINTER_STATUS_OFFLINE 0x00000080
+#define PRINTER_STATUS_NOT_AVAILABLE 0x00001000
+#define PRINTER_STATUS_INITIALIZING 0x00008000
 
 #define PRINTER_CONTROL_PAUSE 1
 #define PRINTER_CONTROL_RESUME 2
@@ -414,8 +417,15 @@ struct SpoolJob {
 // stored or in any case).
 DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
-// The bytes of a job.
+// The bytes of a job. A job's data is read only by its owner, SYSTEM and the
+// administrators; anyone else gets ERROR_ACCESS_DENIED (as GetJobW gives them
+// a job's record without its DEVMODE).
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
+// Whether the caller may read a file a user names, when that file lies in the
+// spool: ERROR_SUCCESS for any file outside it and for the spool file of a job
+// the caller may read (see ReadSpoolJobBytes), ERROR_ACCESS_DENIED for the
+// spool file of another user's job (or of none), or why the spool cannot say.
+DWORD CheckSpoolFileRead(const std::filesystem::path& file);
 // Replaces a job's status bits and the count of printed pages; the mark of a
 // cancel (JOB_STATUS_DELETING, see LookAtHeldJob) stays. A job marked
 // JOB_STATUS_PRINTING is the calling process's to send: should that process
@@ -437,5 +447,20 @@ DWORD LookAtHeldJob(const std::u16string& printer, DWORD jobId, HeldJobState& st
 
 // The printer's canonical name (as first written) for an open printer handle.
 bool PrinterNameOfHandle(HANDLE printer, std::u16string& name);
+
+// ---- Installation of a printer -------------------------------------------
+// AddPrinterW marks a new printer as its process's to install until it has
+// made all of it (the record, the driver's printer event, the default
+// settings). Should that process end first, the printer is Unfinished: it is
+// listed (PRINTER_INFO_2W Status with PRINTER_STATUS_ERROR and
+// PRINTER_STATUS_NOT_AVAILABLE; PRINTER_STATUS_INITIALIZING while its
+// installer still runs), OpenPrinterW refuses it with ERROR_INSTALL_SUSPEND,
+// and AddPrinterW under its name removes what was left and installs it anew.
+enum class PrinterInstallation { Complete, Running, Unfinished };
+PrinterInstallation InstallationOfPrinter(const std::u16string& printer);
+// Removes an Unfinished printer with what the driver kept for it
+// (administrators only): a Win32 code, ERROR_INVALID_PRINTER_STATE for a
+// printer that is not Unfinished.
+DWORD RemoveUnfinishedPrinter(const std::u16string& printer);
 
 } // namespace zq

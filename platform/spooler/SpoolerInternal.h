@@ -3,6 +3,7 @@
 // locations of printers.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -119,6 +120,12 @@ DWORD RemoveDriver(const std::u16string& driver);
 // user's, or damaged) reads as none.
 std::vector<BYTE> SealSettings(const std::vector<BYTE>& devMode, bool machine);
 std::vector<BYTE> OpenSettings(const std::vector<BYTE>& stored, bool machine);
+
+// When a running process started, in clock ticks after boot (0 when no process
+// of that id runs), and whether the process so recorded still runs: an id the
+// kernel hands out again belongs to a process that started later.
+std::int64_t ProcessStart(std::int64_t pid);
+bool ProcessStillRuns(std::int64_t pid, std::int64_t started);
 
 // Jobs of a printer (for cJobs), after RemoveJobsOfEndedWriters: a Win32
 // code, the number in `count`. And the removal of all of them (printer

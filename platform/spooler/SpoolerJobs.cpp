@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -458,6 +459,21 @@ bool MayControlJob(const PrinterHandle& h, const JobRow& row)
     return (h.granted & PRINTER_ACCESS_ADMINISTER) || zq::WideEqualsNoCase(row.job.user, zq::CurrentUserName());
 }
 
+// A job's data (its bytes, and the settings it was printed with, which may
+// carry a confidential job's password) is its owner's, SYSTEM's and the
+// administrators' alone, whoever may see that the job is queued.
+bool MayReadJob(const zq::SpoolJob& job)
+{
+    return zq::WideEqualsNoCase(job.user, zq::CurrentUserName()) || zq::IsCurrentUserAdministrator();
+}
+
+// Hides what only the job's readers may see from the others.
+void HideUnreadable(JobRow& row)
+{
+    if (!MayReadJob(row.job))
+        row.devMode.clear();
+}
+
 DWORD ApplyJobCommand(const PrinterHandle& h, JobRow& row, DWORD command)
 {
     zq::SpoolJob& j = row.job;
@@ -481,6 +497,10 @@ DWORD ApplyJobCommand(const PrinterHandle& h, JobRow& row, DWORD command)
 } // namespace
 
 namespace zq::spooler {
+
+std::int64_t ProcessStart(std::int64_t pid) { return ProcessStartTicks(pid); }
+
+bool ProcessStillRuns(std::int64_t pid, std::int64_t started) { return WriterRuns(pid, started); }
 
 DWORD CountJobs(const std::u16string& printer, DWORD& count)
 {
@@ -702,6 +722,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
             if (rows[i].job.id != jobId)
                 continue;
             ApplyLiveProgress(*h, rows[i]);
+            HideUnreadable(rows[i]);
             std::u16string driver = level == 2 ? DriverOf(h->name) : std::u16string();
             return PackRecords(buffer, size, needed, recordSize, [&](RecordPacker& p) {
                 FillJobInfo(p, 0, level, rows[i], static_cast<DWORD>(i + 1), driver);
@@ -790,6 +811,7 @@ BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         BOOL ok = PackRecords(buffer, size, needed, recordSize * (end - begin), [&](RecordPacker& p) {
             for (std::size_t i = begin; i < end; ++i) {
                 ApplyLiveProgress(*h, rows[i]);
+                HideUnreadable(rows[i]);
                 FillJobInfo(p, (i - begin) * recordSize, level, rows[i], static_cast<DWORD>(i + 1), driver);
             }
         });
@@ -839,6 +861,8 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
     JobRow row;
     if (DWORD rc = LoadJob(stored, jobId, row); rc != ERROR_SUCCESS)
         return rc;
+    if (!MayReadJob(row.job))
+        return ERROR_ACCESS_DENIED;
     std::ifstream in(SpoolFilePath(stored, jobId), std::ios::binary | std::ios::ate);
     if (!in)
         return ERROR_FILE_NOT_FOUND;
@@ -852,6 +876,51 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
     in.read(reinterpret_cast<char*>(bytes.data()), size);
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
+}
+
+DWORD CheckSpoolFileRead(const std::filesystem::path& file)
+{
+    std::filesystem::path root;
+    std::string why;
+    // A machine without a root has no spool.
+    if (!TrySystemRoot(root, why) || IsCurrentUserAdministrator())
+        return ERROR_SUCCESS;
+    std::error_code ec;
+    const std::filesystem::path spool = std::filesystem::weakly_canonical(MachineStatePath("spool"), ec);
+    const std::filesystem::path path = std::filesystem::weakly_canonical(file, ec);
+    if (ec || spool.empty())
+        return ERROR_SUCCESS;
+    const std::filesystem::path inside = path.lexically_relative(spool);
+    if (inside.empty() || *inside.begin() == "..")
+        return ERROR_SUCCESS;
+    // A file of the spool is a job's: readable by those who may read the job.
+    // Any other file there (one no job holds any more) only by administrators.
+    const std::string folder = inside.begin()->string();
+    const std::string leaf = inside.filename().string();
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(leaf.c_str(), &end, 10);
+    if (std::distance(inside.begin(), inside.end()) != 2 || end == leaf.c_str() || std::string(end) != ".spl")
+        return ERROR_ACCESS_DENIED;
+    std::vector<std::pair<std::string, std::u16string>> owners;
+    {
+        Session s(Database::Instance(), false);
+        if (s.Status() != ERROR_SUCCESS)
+            return s.Status();
+        auto stmt = s.Prepare("SELECT printer, user FROM jobs WHERE id = ?1");
+        stmt.Bind(1, static_cast<std::int64_t>(id));
+        while (stmt.Step())
+            owners.emplace_back(stmt.Text(0), zq::Utf8ToWide(stmt.Text(1)));
+    }
+    for (const auto& [printer, user] : owners) {
+        std::u16string stored;
+        if (spooler::LookupPrinter(zq::Utf8ToWide(printer), stored) != ERROR_SUCCESS ||
+            SpoolFolderName(stored) != folder)
+            continue;
+        SpoolJob job;
+        job.user = user;
+        return MayReadJob(job) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    }
+    return ERROR_ACCESS_DENIED;
 }
 
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted)

@@ -479,6 +479,55 @@ std::vector<BYTE> DevModeWithCopies(short copies)
 // A job keeps the settings it was started with: those given when the handle
 // was opened, else the user's own defaults, else the printer's; none when the
 // printer has none.
+// A job's data (its bytes, its settings, its spool file) is its owner's,
+// SYSTEM's and the administrators': another user who may see the job queued
+// is refused them.
+TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorReadsAJobsData)
+{
+    DWORD id = 0;
+    std::vector<BYTE> settings = DevModeWithCopies(7);
+    {
+        zq::ScopedThreadUser alice(u"alice");
+        PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<LPDEVMODEW>(settings.data()), PRINTER_ACCESS_USE};
+        Printer p;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, &defaults));
+        id = StartJob(p.h, u"Alice's");
+        WritePage(p.h, "alice's page");
+        ASSERT_TRUE(EndDocPrinter(p.h));
+    }
+    const std::filesystem::path file = zq::SpoolFilePath(kSpoolJobPrinter, id);
+    const std::filesystem::path link = root.path() / "link-to-the-job";
+    std::filesystem::create_symlink(file, link);
+    const std::filesystem::path elsewhere = root.path() / "elsewhere.bin";
+    zq::test::WriteFileBytes(elsewhere, "mine");
+    struct Row {
+        const char16_t* user;
+        bool reads;
+    };
+    for (const Row& row : {Row{u"alice", true}, Row{u"bob", false}, Row{u"SYSTEM", true}, Row{u"root", true}}) {
+        SCOPED_TRACE(zq::WideToUtf8(row.user));
+        zq::ScopedThreadUser user(row.user);
+        std::vector<BYTE> bytes;
+        const DWORD read = zq::ReadSpoolJobBytes(kSpoolJobPrinter, id, bytes);
+        EXPECT_EQ(read, row.reads ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), row.reads ? "alice's page" : "");
+        const DWORD expected = row.reads ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(zq::CheckSpoolFileRead(file), expected);
+        EXPECT_EQ(zq::CheckSpoolFileRead(link), expected);
+        EXPECT_EQ(zq::CheckSpoolFileRead(elsewhere), ERROR_SUCCESS);
+        // The job itself is listed for everyone; its settings only for its readers.
+        Printer p;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
+        std::vector<BYTE> two = GetJob(p.h, id, 2);
+        const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+        EXPECT_EQ(std::u16string(info->pUserName), u"alice");
+        ASSERT_EQ(info->pDevMode != nullptr, row.reads);
+        if (info->pDevMode) {
+            EXPECT_EQ(info->pDevMode->dmCopies, 7);
+        }
+    }
+}
+
 TEST_F(SpoolJobTest, JobCarriesTheSettingsItWasStartedWith)
 {
     auto copiesOfJob = [&](HANDLE h, DWORD id) -> int {

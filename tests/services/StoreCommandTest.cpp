@@ -36,6 +36,8 @@ protected:
     }
 
     zq::test::ScopedSystemRoot root_;
+    // The store's values are the machine's: changed by its administrators.
+    zq::test::ScopedEnv admin_{"ZQ_USER", "root"};
 };
 
 } // namespace
@@ -98,4 +100,38 @@ TEST_F(StoreCommandTest, BadUseFailsWithOneLine)
         kZqspool, {"store", "get", kStoreCommandPrinterKey, "V", "--library", "/nowhere.so"});
     EXPECT_EQ(1, noLibrary.exitCode);
     EXPECT_NE(std::string::npos, noLibrary.err.find("cannot load"));
+}
+
+// A machine-wide value is changed by administrators only: another user's set
+// and delete are refused as reg add refuses them, and leave the value as it is.
+TEST_F(StoreCommandTest, OnlyAdministratorsChangeTheStore)
+{
+    ASSERT_EQ(0, Store({"set", kStoreCommandPrinterKey, "TraceMode", "--dword", "1"}).exitCode);
+    const std::string refusal = "access denied (an administrator of the machine is needed) (error 5)";
+    {
+        zq::test::ScopedEnv dave("ZQ_USER", "dave");
+        const auto regAdd = zq::test::RunProgram(kZqspool,
+                                                 {"reg", "add", kStoreCommandPrinterKey, "TraceMode", "--dword", "5"});
+        EXPECT_EQ(1, regAdd.exitCode);
+        EXPECT_NE(std::string::npos, regAdd.err.find(refusal)) << regAdd.err;
+        const auto set = Store({"set", kStoreCommandPrinterKey, "TraceMode", "--dword", "5"});
+        EXPECT_EQ(1, set.exitCode);
+        EXPECT_EQ("zqspool: store set: " + std::string(kStoreCommandPrinterKey) + ": " + refusal + "\n", set.err);
+        const auto remove = Store({"delete", kStoreCommandPrinterKey, "TraceMode"});
+        EXPECT_EQ(1, remove.exitCode);
+        EXPECT_EQ("zqspool: store delete: " + std::string(kStoreCommandPrinterKey) + ": " + refusal + "\n", remove.err);
+        const auto removeKey = Store({"delete", kStoreCommandPrinterKey});
+        EXPECT_EQ(1, removeKey.exitCode);
+        EXPECT_NE(std::string::npos, removeKey.err.find(refusal)) << removeKey.err;
+        // Reading stays everyone's.
+        const auto get = Store({"get", kStoreCommandPrinterKey, "TraceMode"});
+        EXPECT_EQ(0, get.exitCode) << get.err;
+        EXPECT_NE(std::string::npos, get.out.find("TraceMode\tREG_DWORD\t1")) << get.out;
+    }
+    const auto set = Store({"set", kStoreCommandPrinterKey, "TraceMode", "--dword", "5"});
+    EXPECT_EQ(0, set.exitCode) << set.err;
+    EXPECT_NE(std::string::npos, Store({"get", kStoreCommandPrinterKey, "TraceMode"}).out.find("REG_DWORD\t5"));
+    const auto remove = Store({"delete", kStoreCommandPrinterKey, "TraceMode"});
+    EXPECT_EQ(0, remove.exitCode) << remove.err;
+    EXPECT_EQ(1, Store({"get", kStoreCommandPrinterKey, "TraceMode"}).exitCode);
 }

@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Registry.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/BackgroundRun.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -190,6 +193,40 @@ TEST_F(ConfigurePortTest, ScreenshotThatCannotBeWrittenStoresNothing)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     ExpectUnchanged();
+}
+
+// Ports added while others are configured: each new name is added, none is
+// taken for one that exists because the port list grew while it was read.
+TEST_F(ConfigurePortTest, PortsAddedWhileOthersAreConfiguredAreAllAdded)
+{
+    constexpr int kRounds = 6;
+    constexpr int kEach = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<zq::test::BackgroundRun>> configures, adds;
+        std::vector<std::string> names;
+        for (int i = 0; i < kEach; ++i) {
+            const std::string tag = std::to_string(round) + "-" + std::to_string(i);
+            configures.push_back(std::make_unique<zq::test::BackgroundRun>(
+                std::vector<std::string>{"configure-port", "QP1", "--domain", "d" + tag + ".example"},
+                root.path() / ("configure-" + tag + ".err")));
+            names.push_back("NP" + tag);
+            adds.push_back(std::make_unique<zq::test::BackgroundRun>(
+                std::vector<std::string>{"add-port", names.back(), "--monitor", kMonitor, "--url", kStoredUrl},
+                root.path() / ("add-" + tag + ".err")));
+        }
+        for (auto& run : configures)
+            EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
+        int added = 0;
+        for (auto& run : adds) {
+            const int code = run->Wait();
+            EXPECT_EQ(code, 0) << run->ErrorText();
+            added += code == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(added, kEach);
+        for (const std::string& name : names)
+            EXPECT_EQ(zq::PortMonitorName(zq::Utf8ToWide(name)), zq::Utf8ToWide(kMonitor)) << name;
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Registry.h"
+#include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/BackgroundRun.h"
 #include "tests/tools/SamplePrinters.h"
@@ -371,4 +375,122 @@ TEST_F(ZqspoolSampleInstallTest, AFailedInstallationLeavesNoPrinter)
     const ProcessResult again = zq::test::RunProgram("/usr/bin/env", InstallArgs("Kept", "page", build.path()));
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(Output({"list"}).find("Kept\t"), std::string::npos);
+}
+
+namespace {
+
+// Whether a value (or, with an empty name, the key) of a printer is in the
+// machine's registry, read by this process as the spooler keeps it.
+bool PrinterHas(const std::string& printer, const char16_t* value)
+{
+    const std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + zq::Utf8ToWide(printer) +
+                               (value ? u"\\PrinterDriverData" : u"");
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    const bool has = !value || RegQueryValueExW(h, value, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(h);
+    return has;
+}
+
+// Whether a process of the process group still runs (one that ended but was
+// not reaped yet does not).
+bool GroupRuns(pid_t group)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string stat = zq::test::ReadFileBytes(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long long parent = 0, pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        if (pgrp == group && state != "Z" && state != "X")
+            return true;
+    }
+    return false;
+}
+
+// The line `list` gives the printer, empty when it lists none.
+std::string ListedLine(const std::string& printer)
+{
+    for (const std::string& line : Lines(Output({"list"})))
+        if (line.rfind(printer + "\t", 0) == 0)
+            return line;
+    return {};
+}
+
+} // namespace
+
+// An installation stopped on its way (killed, or ended by SIGTERM, whose trap
+// runs before the script knows its printer) at several moments: `list` never
+// shows a printer as whole without its device-property record, one left
+// half-made is named so by `list` and by what tries to use it, and the next
+// installation of the name makes it whole.
+TEST_F(ZqspoolSampleInstallTest, AnInstallationStoppedOnItsWayLeavesNoPrinterThatLooksWhole)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    zq::test::ScopedEnv admin("ZQ_USER", "root");
+    zq::test::ScopedTempDir dir;
+    const fs::path document = dir.path() / "page.txt";
+    zq::test::WriteFileBytes(document, "one page\n");
+    struct Moment {
+        const char* what;
+        const char16_t* value; // null: the printer's key
+        int signal;
+    };
+    const Moment moments[] = {
+        {"its first record, SIGKILL", nullptr, SIGKILL},
+        {"its first record, SIGTERM", nullptr, SIGTERM},
+        {"its device-property record, SIGKILL", u"ZQDeviceProperty", SIGKILL},
+    };
+    int halfMade = 0;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.what);
+        const std::string name = "K";
+        std::vector<std::string> args{"/usr/bin/setsid", "/usr/bin/env"};
+        for (const std::string& word : InstallArgs(name, "page"))
+            args.push_back(word);
+        zq::test::BackgroundRun install(kEnv, args, dir.path() / "install.err");
+        bool reached = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             !reached && !install.Ended() && std::chrono::steady_clock::now() < deadline;)
+            reached = PrinterHas(name, moment.value);
+        ASSERT_TRUE(reached) << "the installation never came to " << moment.what << ": " << install.ErrorText();
+        // The whole installation (the script and the zqspool it runs) at once.
+        ::kill(-install.Pid(), moment.signal);
+        install.Wait();
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             GroupRuns(install.Pid()) && std::chrono::steady_clock::now() < deadline;) {
+        }
+        ASSERT_FALSE(GroupRuns(install.Pid()));
+
+        const std::string listed = ListedLine(name);
+        if (listed.find("\tunfinished: its installation did not finish") != std::string::npos) {
+            ++halfMade;
+            const ProcessResult print = Zqspool({"print", name, document.string()});
+            EXPECT_EQ(print.exitCode, 1);
+            EXPECT_NE(print.err.find("zqspool: print: K: the printer's installation did not finish"), std::string::npos)
+                << print.err;
+            EXPECT_NE(print.err.find("install the printer again under its name"), std::string::npos) << print.err;
+            const ProcessResult properties = Zqspool({"properties", name});
+            EXPECT_EQ(properties.exitCode, 1);
+            EXPECT_NE(properties.err.find("the printer's installation did not finish"), std::string::npos)
+                << properties.err;
+        } else if (!listed.empty()) {
+            // Listed as whole: it is.
+            EXPECT_EQ(RecordedLine(name), 2) << listed;
+        }
+
+        const ProcessResult again = zq::test::AddSamplePrinter(name, "page");
+        ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+        EXPECT_EQ(ListedLine(name).find("unfinished"), std::string::npos);
+        EXPECT_EQ(RecordedLine(name), 2);
+        const ProcessResult print = Zqspool({"print", name, document.string()});
+        EXPECT_EQ(print.exitCode, 0) << print.err;
+        ASSERT_EQ(Zqspool({"delete-printer", name}).exitCode, 0);
+    }
+    // Stopped at its first record by SIGKILL, nothing finished it.
+    EXPECT_GE(halfMade, 1);
 }

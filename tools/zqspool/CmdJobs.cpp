@@ -7,6 +7,7 @@
 
 #include "formats/JobRecords.h"
 #include "platform/AccessRights.h"
+#include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -82,8 +83,13 @@ DWORD PagesOf(const std::u16string& printer, const zq::SpoolJob& job)
     if (job.pages != 0)
         return job.pages;
     std::vector<BYTE> bytes;
-    if (zq::ReadSpoolJobBytes(printer, job.id, bytes) != ERROR_SUCCESS)
-        return job.pages;
+    {
+        // Counted as the spooler counts pages, for whoever lists the queue:
+        // only the count leaves this scope, never the job's data.
+        zq::ScopedThreadUser spooler(u"SYSTEM");
+        if (zq::ReadSpoolJobBytes(printer, job.id, bytes) != ERROR_SUCCESS)
+            return job.pages;
+    }
     return RecordStreamPages(bytes).value_or(job.pages);
 }
 
@@ -132,6 +138,8 @@ int RunJobData(const Args& args)
     if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS) {
         if (rc == ERROR_INVALID_PARAMETER || rc == ERROR_FILE_NOT_FOUND)
             return Fail(what, "not found: the printer has no such job");
+        if (rc == ERROR_ACCESS_DENIED)
+            return Fail(what, kOwnerOnlyData);
         return FailCode(what, rc);
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())

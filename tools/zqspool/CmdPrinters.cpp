@@ -191,8 +191,15 @@ int RunDeletePrinter(const Args& args)
     if (args[0].empty())
         return Fail("delete-printer", kEmptyPrinterName);
     HeldPrinter printer;
-    if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
+    if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ALL_ACCESS, printer); rc == ERROR_INSTALL_SUSPEND) {
+        // Nothing opens what a stopped installation left: it is taken away as such.
+        if (DWORD removed = zq::RemoveUnfinishedPrinter(Wide(args[0])); removed != ERROR_SUCCESS)
+            return FailCode("delete-printer: " + args[0], removed);
+        std::printf("deleted printer %s, whose installation had not finished\n", args[0].c_str());
+        return 0;
+    } else if (rc != ERROR_SUCCESS) {
         return FailCode("delete-printer: " + args[0], rc);
+    }
     // The jobs it held, looked at before they go with it.
     std::vector<zq::SpoolJob> jobs;
     zq::ListSpoolJobs(Wide(args[0]), jobs);
@@ -200,6 +207,17 @@ int RunDeletePrinter(const Args& args)
         return FailCode("delete-printer: " + args[0], GetLastError());
     std::printf("deleted printer %s%s\n", args[0].c_str(), DeletedJobsText(jobs).c_str());
     return 0;
+}
+
+// The end of a printer's line of `list` while its installation is not whole.
+std::string InstallationWords(const PRINTER_INFO_2W& printer)
+{
+    if (printer.Status & PRINTER_STATUS_NOT_AVAILABLE)
+        return "\tunfinished: its installation did not finish (install it again under its name to mend it, or "
+               "remove it with zqspool delete-printer)";
+    if (printer.Status & PRINTER_STATUS_INITIALIZING)
+        return "\tbeing installed";
+    return {};
 }
 
 int RunList(const Args& args)
@@ -214,8 +232,9 @@ int RunList(const Args& args)
     if (returned == 0)
         std::printf("no printers (add-printer adds one)\n");
     for (DWORD i = 0; i < returned; ++i)
-        std::printf("%s\tdriver=%s\tport=%s\tjobs=%u\n", Narrow(printers[i].pPrinterName).c_str(),
-                    Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(), printers[i].cJobs);
+        std::printf("%s\tdriver=%s\tport=%s\tjobs=%u%s\n", Narrow(printers[i].pPrinterName).c_str(),
+                    Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(), printers[i].cJobs,
+                    InstallationWords(printers[i]).c_str());
     return 0;
 }
 

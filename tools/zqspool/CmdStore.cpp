@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/Identity.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
@@ -235,6 +236,11 @@ int RunStore(const Args& args)
         return Fail("store " + words[0], "takes no data options");
     if ((words[0] == "get" || words[0] == "set") && words.size() != 3)
         return Fail("store " + words[0], "a value name is needed");
+
+    // Every key of the store lies below HKLM: a value there is the machine's,
+    // which only its administrators change, as with reg add.
+    if (words[0] != "get" && !zq::IsCurrentUserAdministrator())
+        return FailCode("store " + words[0] + ": " + words[1], ERROR_ACCESS_DENIED);
 
     std::u16string library;
     std::string error;

@@ -67,6 +67,9 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_INVALID_PRINTER_NAME, "no such printer"},
     {ERROR_PRINTER_ALREADY_EXISTS, "the printer already exists"},
     {ERROR_INSTALL_FAILURE, "the printer driver refused to install the printer, so it was not added"},
+    {ERROR_INSTALL_SUSPEND, "the printer's installation did not finish (the program installing it ended first): "
+                            "install the printer again under its name, which mends it, or remove it with zqspool "
+                            "delete-printer"},
     {ERROR_UNKNOWN_PRINTER_DRIVER, "unknown printer driver"},
     {ERROR_UNKNOWN_PORT, "unknown port"},
     {ERROR_INVALID_ENVIRONMENT, "invalid environment"},
@@ -594,6 +597,8 @@ bool ReadValueFile(const std::string& file, std::vector<BYTE>& bytes, std::strin
         error = file + " is not a regular file";
         return false;
     }
+    if (!MayReadSpoolFile(file, file, error))
+        return false;
     if (static_cast<std::uint64_t>(status.st_size) > kLimit) {
         error = tooLarge;
         return false;

@@ -78,6 +78,9 @@ std::vector<std::string> ValuedOptions(const std::string& command);
 // for the print server itself.
 inline constexpr char kEmptyPrinterName[] = "no printer named: the printer name is empty";
 
+// Why a job's data is refused to the caller, in the words cancel-job uses.
+inline constexpr char kOwnerOnlyData[] = "only the job's owner or an administrator may read its data";
+
 // Prints "zqspool: <what>: <reason>" and returns the failure exit code.
 int Fail(const std::string& what, const std::string& reason);
 // The same with the text of a Win32 error code as the reason.

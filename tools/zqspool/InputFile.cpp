@@ -8,6 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
+#include "tools/zqspool/Command.h"
 
 namespace zq::spool {
 namespace {
@@ -77,6 +82,17 @@ std::string SizeText(std::uint64_t bytes)
     return shown;
 }
 
+bool MayReadSpoolFile(const std::string& file, const std::filesystem::path& opened, std::string& error)
+{
+    const DWORD rc = zq::CheckSpoolFileRead(opened);
+    if (rc == ERROR_SUCCESS)
+        return true;
+    error = "cannot read " + file + ": " +
+            (rc == ERROR_ACCESS_DENIED ? "it is the spool file of a print job, and " + std::string(kOwnerOnlyData)
+                                       : ErrorText(rc));
+    return false;
+}
+
 bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<BYTE>& bytes, std::string& error)
 {
     bytes.clear();
@@ -92,6 +108,12 @@ bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<
         error = "cannot read " + file + ": it is " + KindOf(st.st_mode) + ", and only regular files are read";
         return false;
     }
+    // The spool file of another user's job is that job's data: the file that
+    // was opened is asked about, whatever name led to it.
+    std::error_code ec;
+    const auto opened = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd.get()), ec);
+    if (!MayReadSpoolFile(file, ec ? std::filesystem::path(file) : opened, error))
+        return false;
     if (ReadMore(fd.get(), bytes, kSignatureBytes) < 0) {
         error = "cannot read " + file + ": " + std::strerror(errno);
         return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ inline constexpr std::uint64_t kMaxJobFileBytes = 512ull * 1024 * 1024;
 
 // The limit of a file, told by its first bytes (up to 16 of them).
 using FileLimit = std::function<std::uint64_t(std::string_view firstBytes)>;
+
+// Whether the caller may read the file `opened` (that `file` names), which
+// is refused only for the spool file of a job whose data is not the
+// caller's; false with `error` set to one reason that names the file.
+bool MayReadSpoolFile(const std::string& file, const std::filesystem::path& opened, std::string& error);
 
 // The whole file; false with `error` set to one reason that names the file.
 bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<BYTE>& bytes, std::string& error);

@@ -1,0 +1,110 @@
+// A job's data is its owner's, SYSTEM's and the administrators': whatever
+// command another user hands it to (job-data, a file read from the spool by
+// send-raw, print or a value's --binary-file), it is refused in the words
+// cancel-job refuses the same user the job with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+using zq::test::ScopedEnv;
+using zq::test::Zqspool;
+
+constexpr char kBobsText[] = "bob's confidential figures: 4711\n";
+constexpr char kOwnerOnly[] = "only the job's owner or an administrator may read its data";
+
+class ZqspoolJobDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(zq::test::InstallSamplePrinter("Page", "page"));
+        const fs::path document = dir.path() / "bobdoc.txt";
+        zq::test::WriteFileBytes(document, kBobsText);
+        ScopedEnv bob("ZQ_USER", "bob");
+        const ProcessResult printed = Zqspool({"print", "Page", document.string()});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        const ProcessResult jobs = Zqspool({"jobs", "Page"});
+        ASSERT_EQ(jobs.out.rfind("1\t", 0), 0u) << jobs.out;
+        spoolFile = zq::MachineStatePath("spool") / "Page" / "1.spl";
+        ASSERT_TRUE(fs::is_regular_file(spoolFile));
+    }
+
+    ProcessResult As(const std::string& user, const std::vector<std::string>& args)
+    {
+        ScopedEnv who("ZQ_USER", user);
+        return Zqspool(args);
+    }
+
+    zq::test::ScopedSystemRoot root;
+    ScopedEnv admin{"ZQ_USER", "root"};
+    zq::test::ScopedTempDir dir;
+    fs::path spoolFile;
+};
+
+TEST_F(ZqspoolJobDataTest, JobDataIsTheOwnersAndTheAdministrators)
+{
+    const std::string stream = zq::test::ReadFileBytes(spoolFile);
+    ASSERT_GT(stream.size(), 16u);
+    for (const char* reader : {"bob", "root", "SYSTEM"}) {
+        SCOPED_TRACE(reader);
+        const ProcessResult r = As(reader, {"job-data", "Page", "1"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.out == stream) << "job-data wrote " << r.out.size() << " bytes of " << stream.size();
+    }
+    const ProcessResult cancel = As("carol", {"cancel-job", "Page", "1"});
+    EXPECT_EQ(cancel.err, "zqspool: cancel-job: Page job 1: only the job's owner or an administrator may cancel it\n");
+    const ProcessResult r = As("carol", {"job-data", "Page", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("zqspool: job-data: Page job 1: ") + kOwnerOnly + "\n");
+    // The listing stays everyone's, its page count included.
+    const ProcessResult jobs = As("carol", {"jobs", "Page"});
+    EXPECT_EQ(jobs.exitCode, 0) << jobs.err;
+    EXPECT_NE(jobs.out.find("\tpages=1\tuser=bob\t"), std::string::npos) << jobs.out;
+}
+
+// The spool file itself, by its own name or another that leads to it, is the
+// job's data as well.
+TEST_F(ZqspoolJobDataTest, SpoolFileIsReadOnlyByThoseWhoMayReadTheJob)
+{
+    const fs::path link = dir.path() / "job.bin";
+    fs::create_symlink(spoolFile, link);
+    for (const fs::path& file : {spoolFile, link}) {
+        SCOPED_TRACE(file.string());
+        const std::string refusal = "cannot read " + file.string() + ": it is the spool file of a print job, and " +
+                                    kOwnerOnly + "\n";
+        struct Command {
+            std::string said; // how the command names itself in its error line
+            std::vector<std::string> args;
+        };
+        const Command commands[] = {
+            {"send-raw", {"send-raw", "FILE:", file.string()}},
+            {"print", {"print", "Page", file.string()}},
+            {"reg add", {"reg", "add", "HKCU\\Software\\Copied", "Job", "--binary-file", file.string()}},
+        };
+        for (const Command& command : commands) {
+            SCOPED_TRACE(command.said);
+            const ProcessResult carol = As("carol", command.args);
+            EXPECT_EQ(carol.exitCode, 1);
+            EXPECT_EQ(carol.err, "zqspool: " + command.said + ": " + refusal);
+        }
+        // Bob's own job is his to read: send-raw goes on to the port.
+        const ProcessResult bob = As("bob", {"send-raw", "FILE:", file.string()});
+        EXPECT_EQ(bob.err.find("cannot read"), std::string::npos) << bob.err;
+        EXPECT_NE(bob.err.find("FILE:"), std::string::npos) << bob.err;
+    }
+    const ProcessResult query = As("carol", {"reg", "query", "HKCU\\Software\\Copied"});
+    EXPECT_NE(query.exitCode, 0) << "carol's hive holds a copy of the job (" << query.out.size() << " bytes listed)";
+}
+
+} // namespace
