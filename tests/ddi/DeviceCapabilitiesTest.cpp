@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(DeviceCapabilities, DuplexUnit, ::testing::Bool());
 
 TEST_F(DeviceCapabilities, PagesPerSheetNeverCountMoreThanTheyWrite)
 {
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"6\"><N li=\"1033\">Top Then Bottom</N></E>\n    </F>",
-                               "<E e=\"6\"><N li=\"1033\">Top Then Bottom</N></E><E e=\"7\"/><E e=\"8\"/>\n    </F>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<N li=\"1033\">Top Then Bottom</N></E>\n    </F>",
+                               "<N li=\"1033\">Top Then Bottom</N></E><E e=\"7\"/><E e=\"8\"/>\n    </F>"));
     const auto entries = List<DWORD>(Printer(DriverLine::Ink), DC_NUP);
     EXPECT_EQ(entries, (std::vector<DWORD>{1, 2, 4, 6, 8, 9, 16}));
 }

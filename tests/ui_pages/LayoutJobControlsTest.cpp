@@ -331,47 +331,85 @@ TEST_F(LayoutJobControlsTest, TheConfidentialJobChecksThePasswordAndTheJobNameEa
     }
 }
 
-// Page-order buttons that also name an order of the 2-up sheet (4 left then
-// right, 5 right then left, 6 top then bottom) stand for it while two pages
-// are printed per sheet, and for their other order elsewhere. On a 2-up
-// sheet the orientation decides which orders there are: side by side on an
-// upright layout, one above the other on a turned one; the others are greyed.
-TEST_F(LayoutJobControlsTest, PageOrderButtonsStandForTheTwoUpOrderOnATwoUpSheet)
+// Page-order buttons that name several orders stand for the one the model
+// allows on the current layout: the sample models keep the orders of the
+// 2-up sheet (4 left then right, 5 right then left, 6 top then bottom) on it
+// and the other orders off it, and group the 2-up orders by the way they lay
+// the pages out. On a 2-up sheet the engine keeps the way of the layout's
+// orientation (side by side when upright, 4; one above the other when
+// turned, 6) and a button of the other group is greyed. A model that numbers
+// its 2-up orders otherwise is followed the same way.
+TEST_F(LayoutJobControlsTest, PageOrderButtonsStandForTheOrderTheModelAllowsOnTheLayout)
 {
-    constexpr char kButtons[] = R"(
-<CL f="21" CL="3924" T="221"><ON><E e="0"/><E e="4"/></ON></CL>
-<CL f="21" CL="3925" T="221"><ON><E e="1"/><E e="6"/></ON></CL>
-<CL f="21" CL="3926" T="221"><ON><E e="2"/><E e="5"/></ON></CL>)";
     const struct {
         const char* name;
-        DWORD pages, orientation;
-        DWORD orders[3]; // what each button stores, 0xFF where it is greyed
-    } layouts[] = {
-        {"one page", 0, 1, {0, 1, 2}},
-        {"four pages", 3, 2, {0, 1, 2}},
-        {"two pages upright", 1, 1, {4, 0xFF, 5}},
-        {"two pages turned", 1, 2, {0xFF, 6, 0xFF}},
-    };
-    for (const auto& layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        package.reset();
-        ASSERT_TRUE(OpenLayout(JobModel() + ListFunction(21, {0, 1, 2, 3, 4, 5, 6}), kButtons, kLayoutJobControlsDialog,
-                               kMoreDialogs, kMessages));
-        Set(20, layout.pages);
-        Set(16, layout.orientation);
-        RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
-            for (int i = 0; i < 3; ++i) {
-                HWND button = GetDlgItem(dialog, 3924 + i);
-                const bool usable = layout.orders[i] != 0xFF;
-                EXPECT_EQ(IsWindowEnabled(button) != 0, usable) << i;
-                if (!usable)
-                    continue;
-                ASSERT_TRUE(zq::ui::ClickButton(button)) << i;
-                EXPECT_EQ(Value(21), layout.orders[i]) << i;
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3924 + j), BM_GETCHECK, 0, 0) == BST_CHECKED, i == j)
-                        << "button " << j << " after " << i;
-            }
-        });
+        int leftRight, rightLeft, topBottom; // the orders of the 2-up sheet
+    } numberings[] = {{"the sample's numbers", 4, 5, 6}, {"other numbers", 7, 9, 8}};
+    constexpr DWORD kGreyed = 0xFF;
+    for (const auto& n : numberings) {
+        SCOPED_TRACE(n.name);
+        const auto e = [](int eid, const char* more = "") {
+            return "<E e=\"" + std::to_string(eid) + "\"" + more + "/>";
+        };
+        const std::string buttons = "<CL f=\"21\" CL=\"3924\" T=\"221\"><ON>" + e(0) + e(n.leftRight) +
+                                    "</ON></CL><CL f=\"21\" CL=\"3925\" T=\"221\"><ON>" + e(1) + e(n.topBottom) +
+                                    "</ON></CL><CL f=\"21\" CL=\"3926\" T=\"221\"><ON>" + e(2) + e(n.rightLeft) +
+                                    "</ON></CL>";
+        const std::string orders = "<F f=\"21\" t=\"0\">" + e(0, " D=\"t\"") + e(1) + e(2) + e(3) +
+                                   e(n.leftRight, " gi=\"1\"") + e(n.rightLeft, " gi=\"1\"") +
+                                   e(n.topBottom, " gi=\"2\"") + "</F>";
+        std::string rules = "<p>";
+        for (int other : {0, 1, 2, 3})
+            rules += "<P><E f=\"20\" e=\"1\"/><E f=\"21\" e=\"" + std::to_string(other) + "\"/></P>";
+        for (int twoUp : {n.leftRight, n.rightLeft, n.topBottom})
+            rules += "<P><E f=\"20\" e=\"1\" I=\"t\"/><E f=\"21\" e=\"" + std::to_string(twoUp) + "\"/></P>";
+        rules += "</p><y><F f=\"20\"/><F f=\"21\"/></y>";
+        const struct {
+            const char* name;
+            DWORD pages, orientation;
+            DWORD current;   // the order the engine keeps there
+            DWORD orders[3]; // what each button stores, kGreyed where it is greyed
+        } layouts[] = {
+            {"one page", 0, 1, 0, {0, 1, 2}},
+            {"four pages", 3, 2, 1, {0, 1, 2}},
+            {"two pages upright",
+             1,
+             1,
+             static_cast<DWORD>(n.leftRight),
+             {static_cast<DWORD>(n.leftRight), kGreyed, static_cast<DWORD>(n.rightLeft)}},
+            {"two pages turned",
+             1,
+             2,
+             static_cast<DWORD>(n.topBottom),
+             {kGreyed, static_cast<DWORD>(n.topBottom), kGreyed}},
+        };
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(layout.name);
+            package.reset();
+            WriteStyle(zq::test::LayoutTemplate(
+                kLayoutJobControlsDialog,
+                zq::test::DialogNode(kLayoutJobControlsDialog, kLayoutJobControlsControls + buttons) + kMoreDialogs,
+                kMessages));
+            pendingSubManagers.push_back(std::make_unique<zq::test::LayoutIdsSubManager>());
+            ASSERT_TRUE(Open("<f>" + JobModel() + orders + "</f>" + rules));
+            Set(20, layout.pages);
+            Set(16, layout.orientation);
+            Set(21, layout.current);
+            ASSERT_EQ(Value(21), layout.current);
+            RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
+                for (int i = 0; i < 3; ++i) {
+                    HWND button = GetDlgItem(dialog, 3924 + i);
+                    const bool usable = layout.orders[i] != kGreyed;
+                    EXPECT_EQ(IsWindowEnabled(button) != 0, usable) << i;
+                    if (!usable)
+                        continue;
+                    ASSERT_TRUE(zq::ui::ClickButton(button)) << i;
+                    EXPECT_EQ(Value(21), layout.orders[i]) << i;
+                    for (int j = 0; j < 3; ++j)
+                        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3924 + j), BM_GETCHECK, 0, 0) == BST_CHECKED, i == j)
+                            << "button " << j << " after " << i;
+                }
+            });
+        }
     }
 }

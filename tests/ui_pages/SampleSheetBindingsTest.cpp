@@ -178,6 +178,8 @@ const Consequence kConsequences[] = {
     {27, 26, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
     {26, 30, "switching two-sided printing off takes the booklet with it"},
     {202, 30, "the second duplex unit prints no booklet: choosing it takes the booklet off"},
+    {23, 26, "a poster is printed on one side of each sheet: a poster turns two-sided printing off"},
+    {20, 30, "a booklet lays two pages on each side itself: several pages per sheet turn the booklet off"},
     {40, 41, "a stamp brings its text: a built-in stamp its own, a user stamp the text saved with it"},
     {411, 412, "a stamp brings its text: a built-in stamp its own, a user stamp the text saved with it"},
     {44, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
@@ -306,6 +308,25 @@ struct MergedList {
 const MergedList kMergedLists[] = {
     {82, 0, 83, "colour management off lists the rendering intents of function 83 in its place"},
 };
+
+// Dialogs whose button stays greyed in a start state, with why.
+struct DialogGreyedInState {
+    const char* state;
+    WORD dialog;
+    const char* why;
+};
+const DialogGreyedInState kDialogsGreyedInStates[] = {
+    {"fit to page on", 301,
+     "a poster is not scaled: while fit to page is on no poster is offered, and the poster dialog's button is greyed"},
+};
+
+const char* DialogGreyedWhy(const char* state, WORD dialog)
+{
+    for (const DialogGreyedInState& row : kDialogsGreyedInStates)
+        if (std::string(state ? state : "") == row.state && row.dialog == dialog)
+            return row.why;
+    return nullptr;
+}
 
 // Dialogs whose choices the test does not make, with why.
 struct DialogNotTried {
@@ -1183,6 +1204,10 @@ protected:
                 skipped_.push_back(Describe(place) + ": known fault: " + fault->fault);
                 continue;
             }
+            if (const char* why = DialogGreyedWhy(state_, place.dialog)) {
+                skipped_.push_back(Describe(place) + ": greyed in this state: " + why);
+                continue;
+            }
             dialogs_.push_back(place);
             bool opened = false;
             RunSheet(
@@ -1259,8 +1284,12 @@ protected:
                 const Choice& other = choices_[i];
                 if (other.place.dialog != 0 || !Lifts(other, condition, live->GetDataManager()))
                     continue;
+                // (Its question, if it asks one, is confirmed as the
+                // choice's own is.)
+                zq::ui::QueueMessageBoxAnswer(IDOK);
                 if (Perform(ShowPage(sheet, other.place.page), other))
                     prepared_.push_back(&other);
+                zq::ui::ClearMessageBoxes();
                 // (Under several conditions the others may be what greys it.)
                 if (usable() || disable.size() > 1)
                     break;
@@ -2403,4 +2432,152 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheO
             EXPECT_EQ(texts(main), upright) << "portrait again";
         },
         false);
+}
+
+namespace {
+
+// A choice of a pair: a list entry, or a click on a box (no entry).
+struct PairChoice {
+    WORD page;
+    int control;
+    const char16_t* entry;
+    const char* name;
+};
+const PairChoice kPoster2x2{101, 1040, u"Poster 2 x 2", "Poster 2 x 2"};
+const PairChoice kFourPages{101, 1040, u"4 pages per sheet", "4 pages per sheet"};
+const PairChoice kTwoPages{101, 1040, u"2 pages per sheet", "2 pages per sheet"};
+const PairChoice kBookletEntry{103, 1203, u"Long edge, booklet", "Long edge, booklet"};
+const PairChoice kTwoSidedBox{101, 1402, nullptr, "two-sided box"};
+const PairChoice kSecondUnit{103, 1203, u"Second duplex unit", "Second duplex unit"};
+const PairChoice kFitToPage{103, 1204, nullptr, "fit to page"};
+const PairChoice kManualScaling{103, 1213, nullptr, "manual scaling"};
+
+// The words of the sheet's questions when a choice turns an earlier one off.
+constexpr char16_t kPosterOneSided[] =
+    u"A poster is printed on one side of each sheet, not on both sides or as a booklet. Print the poster on one side "
+    u"only?";
+constexpr char16_t kPosterUnscaled[] =
+    u"A poster is enlarged to the size of its sheets and cannot be scaled as well. Print without the poster?";
+constexpr char16_t kBookletPages[] =
+    u"A booklet already prints two pages on each side of a sheet. Print without the booklet?";
+
+constexpr DWORD kScaling = 34;
+
+// Two choices that cannot be printed together, made one after the other:
+// the later one is not offered (greyed), or it turns the earlier one off
+// with the sheet's question (none where no row names one), as the model's
+// priority list says. `stores` is what the DEVMODE given back holds.
+struct ContradictingPair {
+    PairChoice first, second;
+    bool greyed;
+    const char16_t* words;
+    std::vector<std::pair<DWORD, DWORD>> stores;
+    bool inkOnly = false;
+};
+const ContradictingPair kContradictingPairs[] = {
+    {kPoster2x2, kBookletEntry, true, nullptr, {{kPoster, 2}, {kTwoSided, 0}, {kBooklet, 0}}},
+    {kBookletEntry, kPoster2x2, false, kPosterOneSided, {{kPoster, 2}, {kTwoSided, 0}, {kBooklet, 0}}},
+    {kPoster2x2, kTwoSidedBox, true, nullptr, {{kPoster, 2}, {kTwoSided, 0}}},
+    {kTwoSidedBox, kPoster2x2, false, kPosterOneSided, {{kPoster, 2}, {kTwoSided, 0}}},
+    {kPoster2x2, kSecondUnit, true, nullptr, {{kPoster, 2}, {kSecondDuplexUnit, 0}}, true},
+    {kSecondUnit, kPoster2x2, false, kPosterOneSided, {{kPoster, 2}, {kSecondDuplexUnit, 0}}, true},
+    // Scaling stands before the poster in the models' priority lists.
+    {kPoster2x2, kFitToPage, false, kPosterUnscaled, {{kPoster, 0}, {kScaling, 1}}},
+    {kFitToPage, kPoster2x2, true, nullptr, {{kPoster, 0}, {kScaling, 1}}},
+    {kPoster2x2, kManualScaling, false, kPosterUnscaled, {{kPoster, 0}, {kScaling, 2}}},
+    {kManualScaling, kPoster2x2, true, nullptr, {{kPoster, 0}, {kScaling, 2}}},
+    // Pages per sheet stand before the booklet.
+    {kFourPages, kBookletEntry, true, nullptr, {{kPagesPerSheet, 2}, {kBooklet, 0}}},
+    {kBookletEntry, kFourPages, false, kBookletPages, {{kPagesPerSheet, 2}, {kBooklet, 0}, {kTwoSided, 1}}},
+    // A poster entry sets one page per sheet, a pages-per-sheet entry turns
+    // the poster off, without a question.
+    {kTwoPages, kPoster2x2, false, nullptr, {{kPoster, 2}, {kPagesPerSheet, 0}}},
+    {kPoster2x2, kFourPages, false, nullptr, {{kPoster, 0}, {kPagesPerSheet, 2}}},
+};
+
+// The pairs of settings that cannot be printed together, held at once.
+std::vector<std::string> ContradictionsIn(const Values& values)
+{
+    const auto on = [&](DWORD fid) {
+        const auto it = values.find(fid);
+        return it != values.end() && it->second != "element 0" && it->second != "-";
+    };
+    const std::pair<DWORD, DWORD> pairs[] = {{kPoster, kTwoSided},      {kPoster, kBooklet},
+                                             {kPoster, kScaling},       {kPoster, kSecondDuplexUnit},
+                                             {kPoster, kPagesPerSheet}, {kPagesPerSheet, kBooklet}};
+    std::vector<std::string> found;
+    for (const auto& [a, b] : pairs)
+        if (on(a) && on(b))
+            found.push_back(std::to_string(a) + " with " + std::to_string(b));
+    return found;
+}
+
+// Whether the sheet offers the choice: its control usable and, for a list,
+// the entry among its items.
+bool Offers(HWND sheet, const PairChoice& choice)
+{
+    HWND control = GetDlgItem(PageOf(sheet, choice.page), choice.control);
+    if (!control || !IsWindowEnabled(control))
+        return false;
+    if (!choice.entry)
+        return true;
+    for (int i = 0, count = ComboCount(control); i < count; ++i)
+        if (ComboEntry(control, i).first == choice.entry)
+            return true;
+    return false;
+}
+
+bool Make(HWND sheet, const PairChoice& choice)
+{
+    HWND control = GetDlgItem(PageOf(sheet, choice.page), choice.control);
+    if (!control)
+        return false;
+    return choice.entry ? SelectComboByText(control, choice.entry) : zq::ui::ClickButton(control);
+}
+
+} // namespace
+
+// Settings that cannot be printed together (a poster with two-sided
+// printing, a booklet or scaling; several pages per sheet with a booklet or
+// a poster) are kept apart from either order: the later choice is not
+// offered, or it turns the earlier one off with the sheet's question, as the
+// model's priority list says; the DEVMODE given back never holds both.
+TEST_P(SampleSheetBindingsTest, ChoicesThatCannotBePrintedTogetherAreKeptApartFromEitherOrder)
+{
+    const bool ink = GetParam() == DriverLine::Ink;
+    for (const ContradictingPair& pair : kContradictingPairs) {
+        if (pair.inkOnly && !ink)
+            continue;
+        SCOPED_TRACE(std::string(pair.first.name) + ", then " + pair.second.name);
+        zq::ui::ClearMessageBoxes();
+        const std::vector<BYTE> devMode = RunSheet(
+            {},
+            [&](HWND sheet) {
+                zq::ui::QueueMessageBoxAnswer(IDOK);
+                ASSERT_TRUE(Make(sheet, pair.first)) << "the first choice";
+                ASSERT_TRUE(zq::ui::ShownMessageBoxes().empty()) << "a question at the first choice";
+                zq::ui::ClearMessageBoxes();
+                if (pair.greyed) {
+                    EXPECT_FALSE(Offers(sheet, pair.second)) << "the later choice is offered";
+                    return;
+                }
+                ASSERT_TRUE(Offers(sheet, pair.second)) << "the later choice is not offered";
+                zq::ui::QueueMessageBoxAnswer(IDOK);
+                ASSERT_TRUE(Make(sheet, pair.second));
+                const auto& boxes = zq::ui::ShownMessageBoxes();
+                if (pair.words) {
+                    ASSERT_EQ(boxes.size(), 1u) << "the sheet's question";
+                    EXPECT_EQ(Narrow(boxes[0].text), Narrow(pair.words));
+                } else {
+                    EXPECT_TRUE(boxes.empty()) << Narrow(boxes.empty() ? u"" : boxes[0].text);
+                }
+                zq::ui::ClearMessageBoxes();
+            },
+            true);
+        ASSERT_FALSE(devMode.empty());
+        const Values stored = ReadSettings(devMode);
+        EXPECT_EQ(ContradictionsIn(stored), std::vector<std::string>{});
+        for (const auto& [fid, eid] : pair.stores)
+            EXPECT_EQ(stored.at(fid), "element " + std::to_string(eid)) << "function " << fid;
+    }
 }

@@ -102,6 +102,11 @@ void CDuplexEntries::AddAutomaticEntries(CComCtrl& control, const std::vector<DW
 {
     CUIProcManagerCommon& manager = *control.GetUIProcManager();
     const DuplexTexts texts = ReadTexts(manager);
+    // The booklet entries store the booklet: none while the model's rules
+    // leave it no choice.
+    IUIDataManager* data = control.GetDataManager();
+    const bool bookletOffered = !data || !data->IsItemAvailable(LayoutFid::Booklet) ||
+                                manager.IsElementEnabled(LayoutFid::Booklet, 1) != 0;
     for (DWORD element : SelectableElements(manager, LayoutFid::Duplex)) {
         if (element == 0) {
             *wantsOff = true;
@@ -111,7 +116,8 @@ void CDuplexEntries::AddAutomaticEntries(CComCtrl& control, const std::vector<DW
             continue;
         const bool first = element == 1;
         for (DWORD variant : variants) {
-            if (variant == 1 || !IsDuplexEntryAllowed(control, LayoutFid::Duplex, element, variant))
+            if (variant == 1 || (variant == kVariantThree && !bookletOffered) ||
+                !IsDuplexEntryAllowed(control, LayoutFid::Duplex, element, variant))
                 continue;
             std::size_t text = 0;
             if (variant == kVariantThree) {

@@ -32,12 +32,6 @@ inline constexpr DWORD SecondDuplex = 202;
 inline constexpr DWORD DuplexOnly = 232;
 } // namespace LayoutFid
 
-// Function 20's element of two pages per sheet, and function 21's orders of
-// the two pages of a 2-up sheet: left then right, right then left, top then
-// bottom.
-inline constexpr DWORD kTwoPagesPerSheet = 1;
-inline constexpr DWORD kLeftThenRight = 4, kRightThenLeft = 5, kTopThenBottom = 6;
-
 // Modes of the binding-edge rule.
 inline constexpr DWORD kBindingRuleLongEdge = 2;
 inline constexpr DWORD kBindingRuleVariant = 3;

@@ -12,32 +12,6 @@
 
 namespace UIProc {
 
-namespace {
-
-// The orders of the two pages of a 2-up sheet (left then right, right then
-// left, top then bottom) and the orders of the same way among the other
-// layouts' (left to right, right to left, top to bottom).
-struct TwoUpOrder {
-    DWORD twoUp;
-    DWORD other;
-};
-constexpr TwoUpOrder kTwoUpOrders[] = {{kLeftThenRight, 0}, {kRightThenLeft, 2}, {kTopThenBottom, 1}};
-
-// A layout other than 2-up has no use for a 2-up order: the order of the
-// same way takes its place.
-void LeaveTwoUpOrder(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                     DWORD extra)
-{
-    if (data->GetItemValue(SettingFid::PagesPerSheet, 0) == kTwoPagesPerSheet)
-        return;
-    const DWORD order = data->GetItemValue(LayoutFid::PageOrder, 0);
-    for (const TwoUpOrder& row : kTwoUpOrders)
-        if (row.twoUp == order)
-            data->SetItemValue(LayoutFid::PageOrder, row.other, mode, messages, optionA, optionB, extra);
-}
-
-} // namespace
-
 CMultiPageEntries::SListed CMultiPageEntries::AppendFunction(DWORD functionId, MultiPageEntry& off)
 {
     SListed listed;
@@ -191,12 +165,8 @@ int CMultiPageEntries::Store(DWORD mode, std::vector<DWORD>* messages, DWORD opt
     CBindingEdgeKeeper binding(combo_);
     bool stored = false;
     if (entry->eid != 0) {
-        // One sheet holds either several pages or a poster's tile: the entry
-        // turns the other layout off first, which the engine would otherwise
-        // settle by its priority list and so drop the choice just made.
-        const DWORD other = entry->functionId == SettingFid::Poster ? SettingFid::PagesPerSheet : SettingFid::Poster;
-        if (data->GetItemValue(other, 0) != 0)
-            data->SetItemValue(other, 0, mode, messages, optionA, optionB, extra);
+        // What the entry means for the other layout and the page order is
+        // the model's: its recommendations, prohibitions and priorities.
         stored = data->SetItemValue(entry->functionId, entry->eid, mode, messages, optionA, optionB, extra) != FALSE;
     } else {
         const bool pagesOff = data->SetItemValue(SettingFid::PagesPerSheet, 0, mode, messages, optionA, optionB,
@@ -205,10 +175,8 @@ int CMultiPageEntries::Store(DWORD mode, std::vector<DWORD>* messages, DWORD opt
                                FALSE;
         stored = pagesOff && posterOff;
     }
-    if (stored) {
-        LeaveTwoUpOrder(data, mode, messages, optionA, optionB, extra);
+    if (stored)
         binding.Restore();
-    }
     return stored ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/gdi/WinGdi.h"
+#include "settings/EngineNodeUtil.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -18,7 +19,16 @@ constexpr int kStateDisabled = 2;
 
 bool InRange(DWORD value, DWORD low, DWORD high) { return value >= low && value <= high; }
 
-bool IsTwoUpOrder(DWORD order) { return InRange(order, kLeftThenRight, kTopThenBottom); }
+// The group of an order in the model (orders of one group lay the pages out
+// the same way); 0 without one.
+LONG GroupOf(UICore::CUICore& engine, DWORD functionId, DWORD eid)
+{
+    LONG group = 0;
+    if (engine.GetAttribute(UICore::CNodeDataAccessor::Element(functionId, eid), UICore::EngineAttr::GroupId, &group) !=
+        S_OK)
+        return 0;
+    return group;
+}
 
 } // namespace
 
@@ -86,12 +96,17 @@ int CNupOrderPushLikeRadio::AdjustState(int state)
     if (state == kStateHidden || state == kStateDisabled || !engine || !manager)
         return state;
     const bool portrait = engine->IsPortraitLayout(0) != 0;
-    // The engine keeps the pages of a 2-up sheet side by side on an upright
-    // layout and one above the other on a turned one: the other orders are
-    // no choice there.
-    const DWORD twoUp = TwoUpElement();
-    if (twoUp != 0 && ItemValue(data, LayoutFid::MultiPage) == kTwoPagesPerSheet)
-        return (twoUp == kTopThenBottom) == portrait ? kStateDisabled : state;
+    // Where the model groups the orders of a layout by the way they lay the
+    // pages out, the engine keeps the way the layout's orientation gives (a
+    // 2-up sheet's pages side by side when upright, one above the other when
+    // turned): an order of another group than the current one is no choice.
+    DWORD allowed = 0;
+    if (AllowedElement(&allowed)) {
+        const LONG group = GroupOf(*engine, GetFid(), allowed);
+        const LONG currentGroup = GroupOf(*engine, GetFid(), ItemValue(data, GetFid()));
+        if (group != 0 && currentGroup != 0)
+            return group == currentGroup ? state : kStateDisabled;
+    }
     std::array<WORD, 3> ids{};
     manager->GetNupOrderIds(IdRecord(ids.data(), ids.size()));
     const DWORD id = GetCtrlID();
@@ -102,31 +117,27 @@ int CNupOrderPushLikeRadio::AdjustState(int state)
     return state;
 }
 
-DWORD CNupOrderPushLikeRadio::TwoUpElement()
+bool CNupOrderPushLikeRadio::AllowedElement(DWORD* eid)
 {
     UIRes::CUSTControlInfo* node = GetNode();
-    if (!node)
-        return 0;
-    for (const UIRes::SUSTCondition& on : node->GetOnList())
-        if ((on.fid == 0 || on.fid == GetFid()) && IsTwoUpOrder(on.eid))
-            return on.eid;
-    return 0;
+    CUIProcManagerCommon* manager = GetUIProcManager();
+    if (!node || !manager)
+        return false;
+    for (const UIRes::SUSTCondition& on : node->GetOnList()) {
+        if ((on.fid == 0 || on.fid == GetFid()) && manager->IsElementEnabled(GetFid(), on.eid)) {
+            *eid = on.eid;
+            return true;
+        }
+    }
+    return false;
 }
 
-// On a 2-up sheet the radio stands for its 2-up order; elsewhere for its
-// first order of the other layouts.
+// The radio stands for the order the current layout allows, or for its own
+// first order where the model allows none of them.
 DWORD CNupOrderPushLikeRadio::GetElementID()
 {
-    const DWORD twoUp = TwoUpElement();
-    if (twoUp == 0)
-        return CPushLikeRadio::GetElementID();
-    if (ItemValue(GetDataManager(), LayoutFid::MultiPage) == kTwoPagesPerSheet)
-        return twoUp;
-    UIRes::CUSTControlInfo* node = GetNode();
-    for (const UIRes::SUSTCondition& on : node->GetOnList())
-        if ((on.fid == 0 || on.fid == GetFid()) && !IsTwoUpOrder(on.eid))
-            return on.eid;
-    return CPushLikeRadio::GetElementID();
+    DWORD allowed = 0;
+    return AllowedElement(&allowed) ? allowed : CPushLikeRadio::GetElementID();
 }
 
 } // namespace UIProc

@@ -1,7 +1,8 @@
 // A page-order radio of the multi-page layout: its picture follows the
 // page's orientation and layout, and only the orders that fit the layout
-// are enabled. A radio that names an order of the 2-up sheet (4 to 6) beside
-// its own stands for it while two pages are printed per sheet.
+// are enabled. A radio that names several orders (one of the 2-up sheet
+// beside one of the other layouts) stands for the one the model's rules
+// allow on the current layout.
 #pragma once
 
 #include "ui/framework/controls/PushLikeRadio.h"
@@ -19,8 +20,9 @@ public:
     SHORT ImageAttribute();
 
 private:
-    // The radio's element among the 2-up orders; 0 when it names none.
-    DWORD TwoUpElement();
+    // The first of the radio's orders that the model allows on the current
+    // layout; false when it allows none of them.
+    bool AllowedElement(DWORD* eid);
 
     HICON picture_ = nullptr;
 };
