@@ -52,6 +52,71 @@ inline std::string PortNumberProblem(std::u16string_view digits)
     return {};
 }
 
+// Whether the text is an IPv4 address of four decimal numbers 0 to 255.
+inline bool IsDottedQuad(std::u16string_view text)
+{
+    int parts = 0;
+    for (std::size_t start = 0; start <= text.size(); ++parts) {
+        const std::size_t dot = std::min(text.find(u'.', start), text.size());
+        const std::u16string_view part = text.substr(start, dot - start);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == u'0'))
+            return false;
+        unsigned value = 0;
+        for (char16_t c : part) {
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + static_cast<unsigned>(c - u'0');
+        }
+        if (value > 255)
+            return false;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+// The number of 16-bit groups a run of ':'-separated groups stands for (an
+// IPv4 address at its end, where `ipv4Allowed`, counts two); -1 when the run
+// is not one.
+inline int GroupCount(std::u16string_view run, bool ipv4Allowed)
+{
+    if (run.empty())
+        return 0;
+    int groups = 0;
+    for (std::size_t start = 0; start <= run.size();) {
+        const std::size_t colon = std::min(run.find(u':', start), run.size());
+        const std::u16string_view group = run.substr(start, colon - start);
+        if (colon == run.size() && ipv4Allowed && group.find(u'.') != std::u16string_view::npos) {
+            if (!IsDottedQuad(group))
+                return -1;
+            return groups + 2;
+        }
+        if (group.empty() || group.size() > 4)
+            return -1;
+        for (char16_t c : group) {
+            if (!IsHexDigit(c))
+                return -1;
+        }
+        ++groups;
+        start = colon + 1;
+    }
+    return groups;
+}
+
+// Whether the text (without its brackets) is an IPv6 address: eight groups
+// of up to four hex digits, or fewer around one "::", the last two groups
+// possibly written as an IPv4 address.
+inline bool IsIpv6Address(std::u16string_view text)
+{
+    const std::size_t gap = text.find(u"::");
+    if (gap == std::u16string_view::npos)
+        return GroupCount(text, true) == 8;
+    if (text.find(u"::", gap + 1) != std::u16string_view::npos)
+        return false;
+    const int before = GroupCount(text.substr(0, gap), false);
+    const int after = GroupCount(text.substr(gap + 2), true);
+    return before >= 0 && after >= 0 && before + after <= 7;
+}
+
 } // namespace detail
 
 // Why the text cannot name a port; empty when it can.
@@ -127,6 +192,10 @@ inline std::string ServerUrlProblem(std::u16string_view url)
                 return "the IPv6 address [" + detail::Narrow(host) +
                        "] holds a character that is no hex digit, ':' or '.'";
         }
+        if (!detail::IsIpv6Address(host))
+            return "[" + detail::Narrow(host) +
+                   "] is no IPv6 address (eight groups of up to four hex digits parted by ':', or fewer around one "
+                   "'::')";
         const std::u16string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != u':')

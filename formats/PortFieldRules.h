@@ -17,7 +17,7 @@ inline constexpr char16_t kFixedServerPath[] = u"/QuillonWeb";
 
 struct ServerUrlParts {
     std::u16string scheme; // "http://" or "https://"
-    std::u16string host;   // with an optional colon and port number
+    std::u16string host;   // a name or an IPv6 address in brackets, with an optional colon and port number
 };
 
 namespace detail {
@@ -26,12 +26,13 @@ namespace detail {
 // them all; matching the UTF-8 form is therefore exact.
 inline const std::regex& UrlPattern()
 {
-    static const std::regex re(R"(^(https?://)([A-Za-z0-9_]*[A-Za-z0-9_\-\.\:]*[A-Za-z0-9_])/QuillonWeb$)");
+    static const std::regex re(
+        R"(^(https?://)(\[[0-9A-Fa-f:.]+\](:[0-9]+)?|[A-Za-z0-9_]*[A-Za-z0-9_\-\.\:]*[A-Za-z0-9_])/QuillonWeb$)");
     return re;
 }
 inline const std::regex& HostPattern()
 {
-    static const std::regex re(R"(^[A-Za-z0-9_]*[A-Za-z0-9_\-\.\:]*[A-Za-z0-9_]$)");
+    static const std::regex re(R"(^(\[[0-9A-Fa-f:.]+\](:[0-9]+)?|[A-Za-z0-9_]*[A-Za-z0-9_\-\.\:]*[A-Za-z0-9_])$)");
     return re;
 }
 inline const std::regex& Ipv4Pattern()

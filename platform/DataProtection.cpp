@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -64,8 +65,11 @@ bool ReadKey(const fs::path& path, Key& key)
 // A new key is written to a private temporary file and published with link(),
 // which fails when the name exists: a reader never sees a half-written key, and
 // when two processes race, both end up with the one that was published first.
-std::optional<Key> LoadOrCreateKey(const std::u16string& owner)
+// The owner's key, made on first use; nothing when it can neither be read nor
+// made, with `failure` saying why (a full disk as such).
+std::optional<Key> LoadOrCreateKey(const std::u16string& owner, DWORD& failure)
 {
+    failure = ERROR_ACCESS_DENIED;
     const fs::path path = zq::DataProtectionKeyPath(owner);
     Key key{};
     if (ReadKey(path, key))
@@ -74,14 +78,28 @@ std::optional<Key> LoadOrCreateKey(const std::u16string& owner)
     zq::CreateMachineFolders(path.parent_path(), ec);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return std::nullopt;
+    auto noteCause = [&failure](int error) {
+        if (error == ENOSPC || error == EDQUOT)
+            failure = ERROR_DISK_FULL;
+    };
     const fs::path temp = path.string() + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::nullopt;
-    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                         ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    if (fd < 0) {
+        noteCause(errno);
+        if (ec == std::errc::no_space_on_device)
+            failure = ERROR_DISK_FULL;
+        return ReadKey(path, key) ? std::optional<Key>(key) : std::nullopt;
+    }
+    bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+    if (!written)
+        noteCause(errno);
+    written = written && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    if (!written)
+        noteCause(errno);
     ::close(fd);
     const bool published = written && ::link(temp.c_str(), path.c_str()) == 0;
+    if (written && !published)
+        noteCause(errno);
     ::unlink(temp.c_str());
     if (published)
         return key;
@@ -177,9 +195,10 @@ BOOL BadData() { return FailWith(static_cast<DWORD>(NTE_BAD_DATA), FALSE); }
 BOOL Protect(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, DWORD flags, DATA_BLOB* out)
 {
     const BYTE scope = ScopeOf(flags);
-    const auto key = LoadOrCreateKey(KeyOwner(scope));
+    DWORD failure = ERROR_SUCCESS;
+    const auto key = LoadOrCreateKey(KeyOwner(scope), failure);
     if (!key)
-        return FailWith(ERROR_ACCESS_DENIED, FALSE);
+        return FailWith(failure, FALSE);
     const Bytes header = HeaderWithDescription(scope, description ? std::u16string(description) : std::u16string());
     BYTE iv[kIvBytes];
     BYTE tag[kTagBytes];

@@ -108,6 +108,11 @@ void TrustMachineRoots(boost::asio::ssl::context& context)
 // that waits for the exchange.
 struct CertificateCheck {
     std::string host;
+    // The server's IPv6 address when the URL names it in brackets: checked
+    // against the certificate's addresses here, as the client's library would
+    // check it against the request's Host header, which then names it in
+    // brackets with its port.
+    std::string ipv6Address;
     std::mutex mutex;
     std::string failure;
 };
@@ -168,6 +173,10 @@ int CheckCertificateChain(X509_STORE_CTX* store, void* arg)
     auto* check = static_cast<CertificateCheck*>(arg);
     ChainWatch watch;
     watch.library = X509_STORE_CTX_get_verify_cb(store);
+    if (!check->ipv6Address.empty()) {
+        X509_VERIFY_PARAM_set1_ip_asc(X509_STORE_CTX_get0_param(store), check->ipv6Address.c_str());
+        watch.library = nullptr;
+    }
     X509_STORE_CTX_set_verify_cb(store, WatchCertificate);
     t_chainWatch = &watch;
     const int verified = X509_verify_cert(store);
@@ -187,6 +196,46 @@ int CheckCertificateChain(X509_STORE_CTX* store, void* arg)
     return verified;
 }
 
+// The IPv6 address a host in brackets names; empty for any other host.
+std::string BracketedAddress(const std::string& host)
+{
+    if (host.size() < 3 || host.front() != '[' || host.back() != ']')
+        return {};
+    return host.substr(1, host.size() - 2);
+}
+
+// Where the client connects and what the request's Host header says. The
+// client's library hands the URL's host to the resolver as it stands, and no
+// resolver knows an IPv6 address in its brackets: such an address goes to the
+// client bare, with its port spelt out (the client reads the last ':' of a
+// bare address as the port's), and the Host header names it in brackets.
+struct ConnectTarget {
+    web::uri address;
+    std::string hostHeader; // empty: the client's own
+};
+
+ConnectTarget ConnectTargetOf(const web::uri& target)
+{
+    const std::string address = BracketedAddress(target.host());
+    if (address.empty())
+        return {target, {}};
+    const bool secure = target.scheme() == "https";
+    const int port = target.is_port_default() ? (secure ? 443 : 80) : target.port();
+    web::uri_builder bare(target);
+    bare.set_host(address);
+    bare.set_port(port);
+    std::string header = target.host();
+    if (!target.is_port_default())
+        header += ":" + std::to_string(port);
+    return {bare.to_uri(), header};
+}
+
+void NameHost(web::http::http_request& request, const ConnectTarget& target)
+{
+    if (!target.hostHeader.empty())
+        request.headers().add(web::http::header_names::host, target.hostHeader);
+}
+
 web::http::client::http_client_config CreateClientConfig(const web::uri& target)
 {
     web::http::client::http_client_config config;
@@ -195,6 +244,10 @@ web::http::client::http_client_config CreateClientConfig(const web::uri& target)
     config.set_validate_certificates(true);
     auto check = std::make_shared<CertificateCheck>();
     check->host = target.host();
+    check->ipv6Address = BracketedAddress(target.host());
+    // A server named by its address is not named in the TLS handshake.
+    if (!check->ipv6Address.empty())
+        config.set_tlsext_sni_enabled(false);
     t_certificateCheck = check;
     config.set_ssl_context_callback([check](boost::asio::ssl::context& context) {
         TrustMachineRoots(context);
@@ -311,12 +364,16 @@ JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, cons
                         const std::string& query, const std::optional<value>& body)
 {
     t_requestUrl = ShownUrl(Utf8(url));
-    web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName),
-                                          CreateClientConfig(web::uri(Utf8(url))));
+    const ConnectTarget target = ConnectTargetOf(web::uri(Utf8(url) + kVersionPath + requestName));
+    web::http::client::http_client client(target.address, CreateClientConfig(web::uri(Utf8(url))));
+    web::http::http_request request(method);
+    request.set_request_uri(query);
+    if (body)
+        request.set_body(*body);
+    NameHost(request, target);
     // The answer is read on this thread, which waits for it anyway: a
     // continuation would only hand the reading to a pool thread and back.
-    web::http::http_response response =
-        (body ? client.request(method, query, *body) : client.request(method, query)).get();
+    web::http::http_response response = client.request(request).get();
     JsonAnswer answer;
     answer.status = response.status_code();
     if (answer.status == web::http::status_codes::OK) {
@@ -527,12 +584,15 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
         // The address is parsed once, for the proxy choice and the client alike.
         t_requestUrl = ShownUrl(Utf8(request.Url));
         const web::uri target(Utf8(request.Url));
-        web::http::client::http_client client(target, CreateClientConfig(target));
+        const ConnectTarget connect = ConnectTargetOf(target);
+        web::http::client::http_client client(connect.address, CreateClientConfig(target));
         // The page buffer outlives the exchange: the call waits for the answer.
         auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());
-        auto response = client.request(web::http::methods::POST, TokenJobQuery(request.AccessToken, request.JobId),
-                                       stream, request.ContentLength,
-                                       Utf8(MimeContentTypeStringValue(request.ContentType)));
+        web::http::http_request upload(web::http::methods::POST);
+        upload.set_request_uri(TokenJobQuery(request.AccessToken, request.JobId));
+        upload.set_body(stream, request.ContentLength, Utf8(MimeContentTypeStringValue(request.ContentType)));
+        NameHost(upload, connect);
+        auto response = client.request(upload);
         if (whileSending)
             whileSending();
         response.wait();

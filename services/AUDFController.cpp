@@ -2,6 +2,7 @@
 #include "services/PrinterDataHelpers.h"
 
 #include "platform/Handles.h"
+#include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
@@ -264,9 +265,13 @@ BOOL CAUDFController::SetAt(LPCWSTR keyPath, LPCWSTR valueName, DWORD type, cons
             return FALSE;
     }
     const LONG rc = SetValue(key, valueName, 0, type, data, size);
-    if (key != nullptr)
-        CloseKey(key);
-    return rc == ERROR_SUCCESS;
+    // The store writes its data file when the key is closed: a value that did
+    // not reach the file (a full disk) is not stored.
+    const LONG closed = key != nullptr ? CloseKey(key) : ERROR_SUCCESS;
+    const LONG result = rc != ERROR_SUCCESS ? rc : closed;
+    if (result != ERROR_SUCCESS)
+        SetLastError(static_cast<DWORD>(result));
+    return result == ERROR_SUCCESS;
 }
 
 BOOL CAUDFController::QueryStringAt(LPCWSTR keyPath, LPCWSTR valueName, LPWSTR buffer, LPDWORD length)
@@ -441,8 +446,11 @@ BOOL CAUDFController::DeleteValueOf(LPCWSTR root, LPCWSTR name, LPCWSTR subName,
     if (OpenKey(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return FALSE;
     const LONG rc = DeleteValue(key, valueName);
-    CloseKey(key);
-    return rc == ERROR_SUCCESS;
+    const LONG closed = CloseKey(key);
+    const LONG result = rc != ERROR_SUCCESS ? rc : closed;
+    if (result != ERROR_SUCCESS)
+        SetLastError(static_cast<DWORD>(result));
+    return result == ERROR_SUCCESS;
 }
 
 BOOL CAUDFController::DeleteKeyTree(HKEY root, LPCWSTR keyPath)
@@ -470,7 +478,10 @@ BOOL CAUDFController::DeleteKeyTree(HKEY root, LPCWSTR keyPath)
         }
         CloseKey(key);
     }
-    return DeleteKey(root, keyPath) == ERROR_SUCCESS;
+    const LONG rc = DeleteKey(root, keyPath);
+    if (rc != ERROR_SUCCESS)
+        SetLastError(static_cast<DWORD>(rc));
+    return rc == ERROR_SUCCESS;
 }
 
 BOOL CAUDFController::DeleteKeyIfEmpty(HKEY root, LPCWSTR keyPath)

@@ -384,8 +384,18 @@ bool IsUsableHandle(const AudStoreHandle* handle)
     return handle != nullptr && !IsPredefinedRoot(reinterpret_cast<HKEY>(const_cast<AudStoreHandle*>(handle)));
 }
 
+// Why a write of the data file failed: a full disk is told as such, any
+// other cause as a file that cannot be written.
+LONG WriteFailure()
+{
+    const DWORD cause = GetLastError();
+    return cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL ? ERROR_DISK_FULL : ERROR_CANTWRITE;
+}
+
 // Writes the data to a fresh file beside the data file and puts it in place in
-// one rename, so that a writer killed half-way leaves the old file whole.
+// one rename, so that a writer killed half-way leaves the old file whole. A
+// write that did not reach the disk whole is a failure: the data file keeps
+// its earlier content and the caller learns that nothing was stored.
 LONG WriteDataFile(const CAudStoreData& data, LPCWSTR dataPath, LPSECURITY_ATTRIBUTES security)
 {
     std::u16string tempPath(dataPath);
@@ -400,28 +410,30 @@ LONG WriteDataFile(const CAudStoreData& data, LPCWSTR dataPath, LPSECURITY_ATTRI
     }
     if (file == INVALID_HANDLE_VALUE) {
         WriteStoreLog(u"Error-Fail to open data file on CloseKey.");
-        return ERROR_CANTWRITE;
+        return WriteFailure();
     }
     DWORD written = 0;
     const BOOL ok = data.Empty() ||
                     WriteFile(file, data.Bytes().data(), static_cast<DWORD>(data.Size()), &written, nullptr);
     const BOOL flushed = ok && FlushFileBuffers(file);
+    const LONG failure = ok && flushed ? ERROR_SUCCESS : WriteFailure();
     CloseHandle(file);
     if (!ok) {
         WriteStoreLog(u"Error-Fail to write data file on CloseKey.");
         DeleteFileW(tempPath.c_str());
-        return ERROR_CANTWRITE;
+        return failure;
     }
     if (!data.Empty() && (written < data.Size() || !flushed)) {
         // The data file keeps its earlier content; the backup stays the fallback.
         WriteStoreLog(u"Error-Fail to write data file entirely on CloseKey.");
         DeleteFileW(tempPath.c_str());
-        return ERROR_SUCCESS;
+        return failure != ERROR_SUCCESS ? failure : ERROR_DISK_FULL;
     }
     if (!MoveFileExW(tempPath.c_str(), dataPath, MOVEFILE_REPLACE_EXISTING)) {
+        const LONG moveFailure = WriteFailure();
         WriteStoreLog(u"Error-Fail to open data file on CloseKey.");
         DeleteFileW(tempPath.c_str());
-        return ERROR_CANTWRITE;
+        return moveFailure;
     }
     return ERROR_SUCCESS;
 }

@@ -272,7 +272,7 @@ TEST_F(PrinterEventTest, RemovalKeepsTheAdministratorDataAndTakesTheQueuesFilesA
     EXPECT_FALSE(store->QueryDWORDAt((std::u16string(kDriverKey) + u"\\" + guid).c_str(), u"V", &value));
     EXPECT_FALSE(store->QueryDWORDAt((std::u16string(kDriverKey) + u"\\Ink Printer").c_str(), u"V", &value));
     const fs::path backup = Data("BackUpAdminData") / "Ink Printer.UCB";
-    EXPECT_EQ(ReadFileBytes(backup), std::string("\1\2\3\4\5"));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(backup), std::string("\1\2\3\4\5")));
 
     // A new queue of the same name takes the administrator data back.
     DeletePrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"));

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -581,7 +582,7 @@ TEST_F(RegistryTest, CorruptDatabaseIsReportedAndKept)
     RegistryKey broken;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &broken.h), ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(RegistrySetDword(HKEY_LOCAL_MACHINE, u"v", 1), ERROR_REGISTRY_CORRUPT);
-    EXPECT_EQ(zq::test::ReadFileBytes(db), garbage);
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(db), garbage));
 }
 
 TEST_F(RegistryTest, UnreadableDatabaseIsAnError)

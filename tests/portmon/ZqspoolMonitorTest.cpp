@@ -330,6 +330,36 @@ TEST_F(ZqspoolMonitorTest, AFailedInstallationLeavesNothingRegistered)
     EXPECT_TRUE(MonitorRegistered("Copied"));
 }
 
+// A server on the IPv6 loopback address, named in brackets: the port takes
+// the URL, a job on it reaches the server, and the port's dialog shows the
+// URL so that configure-port changes the port's other values and keeps it,
+// or points the port at another address in brackets.
+TEST_F(ZqspoolMonitorTest, AServerAtAnIpv6AddressInBracketsTakesTheJobsOfItsPort)
+{
+    ScopedEnv noProxyV6{"no_proxy", "127.0.0.1,[::1]"};
+    ServerProcess v6({}, false, {}, {}, "[::1]");
+    const std::string url = v6.serverUrl();
+    ASSERT_EQ(url.rfind("http://[::1]:", 0), 0u) << url;
+    AddPortAndPrinter(url);
+
+    const auto domain = Spool({"configure-port", "QP1", "--domain", "corp"});
+    EXPECT_EQ(domain.exitCode, 0) << domain.err;
+    const auto moved = Spool({"configure-port", "QP1", "--url", "http://[0:0:0:0:0:0:0:1]:8080/QuillonWeb"});
+    EXPECT_EQ(moved.exitCode, 0) << moved.err;
+    const auto back = Spool({"configure-port", "QP1", "--url", url});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+
+    const std::string png = FakePng(5000);
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(png).bytes())});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(v6.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability", "PostData",
+                                                           "EndPrint", "Logout"}));
+    const auto requests = v6.Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[3].bytes, png.size());
+    EXPECT_EQ(JsonAt(requests[0].body, "Param.DomainName"), "corp");
+}
+
 TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
 {
     const std::string url = UnusedServerUrl();

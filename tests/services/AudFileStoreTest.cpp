@@ -171,7 +171,7 @@ TEST_F(AudFileStoreTest, BrokenFileWithoutBackupIsSetAsideAndStoreIsEmpty)
     EXPECT_FALSE(fs::exists(DataFile()));
     EXPECT_FALSE(fs::exists(BackupFile()));
     // The broken content is kept aside for inspection rather than destroyed.
-    EXPECT_EQ(broken, zq::test::ReadFileBytes(StoreFolder() / "ZQAUDL02.AUD.BAD"));
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(StoreFolder() / "ZQAUDL02.AUD.BAD"), broken));
 }
 
 TEST_F(AudFileStoreTest, BrokenOrTruncatedFileIsRestoredFromASoundBackup)

@@ -118,6 +118,60 @@ TEST_F(ConfigurePortTest, RefusedEntriesGiveTheDialogsMessageOnceAndStoreNothing
     }
 }
 
+// Each limit of a port's values is tried at its value and one past it through
+// every entry that checks it: add-port, and configure-port, which enters the
+// values in the port's dialog. The domain: 255 characters in all, 63 a part;
+// the server: 128 characters in the dialog's box, a URL of 259 units for
+// add-port.
+TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePastItThroughEveryEntry)
+{
+    const std::string part63(63, 'd');
+    const std::string domain255 = part63 + "." + part63 + "." + part63 + "." + part63;
+    ASSERT_EQ(domain255.size(), 255u);
+    const std::string domain256 = part63 + "." + part63 + "." + part63 + "." + std::string(62, 'd') + ".e";
+    ASSERT_EQ(domain256.size(), 256u);
+    const std::string host128(128, 'h');
+    const std::string url259 = "http://" + std::string(241, 'h') + "/QuillonWeb";
+    ASSERT_EQ(url259.size(), 259u);
+    struct Case {
+        const char* what;
+        const char* option;
+        std::string value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"domain of 255 characters", "--domain", domain255, true},
+        {"domain of 256 characters", "--domain", domain256, false},
+        {"domain part of 63 characters", "--domain", part63 + ".example", true},
+        {"domain part of 64 characters", "--domain", part63 + "d.example", false},
+        {"server of 128 characters", "--url", "http://" + host128 + "/QuillonWeb", true},
+        {"server of 129 characters", "--url", "http://" + host128 + "h/QuillonWeb", false},
+    };
+    int port = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "QL" + std::to_string(++port);
+        std::vector<std::string> add{"add-port", name, "--monitor", kMonitor, "--url", kStoredUrl};
+        if (std::string(c.option) == "--url")
+            add[5] = c.value;
+        else
+            add.insert(add.end(), {c.option, c.value});
+        const auto added = Zqspool(add);
+        EXPECT_EQ(added.exitCode == 0, c.accepted || std::string(c.option) == "--url") << added.err;
+        const auto configured = Zqspool({"configure-port", "QP1", c.option, c.value});
+        EXPECT_EQ(configured.exitCode == 0, c.accepted) << configured.err;
+        if (!c.accepted) {
+            ExpectUnchanged();
+            continue;
+        }
+        EXPECT_EQ(Stored(std::string(c.option) == "--url" ? "URL1" : "DomainName"), c.value);
+        ASSERT_EQ(Zqspool({"configure-port", "QP1", "--url", kStoredUrl, "--domain", "corp.example"}).exitCode, 0);
+    }
+    // add-port takes a URL up to the 259 units of the port's configuration.
+    EXPECT_EQ(Zqspool({"add-port", "QL259", "--monitor", kMonitor, "--url", url259}).exitCode, 0);
+    EXPECT_NE(Zqspool({"add-port", "QL260", "--monitor", kMonitor, "--url", url259 + "b"}).exitCode, 0);
+}
+
 TEST_F(ConfigurePortTest, FailuresBeforeTheDialogAreOneLineErrors)
 {
     struct Case {

@@ -91,6 +91,100 @@ TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
     EXPECT_NE(result("add.err").find("the disk is full"), std::string::npos) << result("add.err");
 }
 
+// The settings store holds a value, then the disk fills to its last byte: a
+// print, a value set and a value deleted each fail and say that the disk is
+// full, and the store still holds what it held.
+constexpr char kStoreAndSpoolScript[] = R"sh(
+key='HKLM\SOFTWARE\ORVIX\PRINTER'
+"$zqspool" store set "$key" Kept --dword 7 >/dev/null 2>"$out/first.err" || exit 12
+dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
+dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
+"$zqspool" print Full "$document" >/dev/null 2>"$out/print.err"
+echo $? >"$out/print.rc"
+"$zqspool" store set "$key" Added --dword 3 >"$out/set.out" 2>"$out/set.err"
+echo $? >"$out/set.rc"
+"$zqspool" store delete "$key" Kept >"$out/delete.out" 2>"$out/delete.err"
+echo $? >"$out/delete.rc"
+rm -f "$disk/rest" "$disk/last"
+"$zqspool" store get "$key" Kept >"$out/kept.out" 2>&1
+"$zqspool" store get "$key" Added >"$out/added.out" 2>&1
+umount "$disk"
+exit 0
+)sh";
+
+TEST(ZqspoolFullDiskTest, PrintAndTheSettingsStoreSayThatTheDiskIsFullAndChangeNothing)
+{
+    zq::test::ScopedTempDir dir;
+    const std::string script = "document='" ZQ_ROOT "/samples/sample-document.txt'\n" +
+                               std::string(kStoreAndSpoolScript);
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "64m", "Full", "page", script);
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
+    auto result = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / name); };
+
+    for (const char* step : {"print", "set", "delete"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(result(std::string(step) + ".rc"), "1\n");
+        EXPECT_NE(result(std::string(step) + ".err").find("the disk is full"), std::string::npos)
+            << result(std::string(step) + ".err");
+    }
+    EXPECT_EQ(result("set.out"), "");
+    EXPECT_EQ(result("delete.out"), "");
+    EXPECT_EQ(result("kept.out"), "Kept\tREG_DWORD\t7\n");
+    EXPECT_EQ(result("added.out").find("Added\t"), std::string::npos) << result("added.out");
+}
+
+// A printer on a port of the server port monitor, its server outside the
+// small disk; the job is printed with a few MB left, at room levels where
+// the rendering, the spool or the monitor's page cache runs out.
+constexpr char kMonitorScript[] = R"sh(
+export no_proxy=127.0.0.1
+server=
+trap '[ -n "$server" ] && kill $server 2>/dev/null' EXIT
+mkdir -p "$out/store"
+for try in $(seq 1 20); do
+  port=$((20000 + RANDOM % 40000))
+  "$zqserver" --listen 127.0.0.1:$port --store "$out/store" >"$out/server.out" 2>&1 &
+  server=$!
+  while kill -0 $server 2>/dev/null && ! grep -q '^listening on' "$out/server.out"; do sleep 0.05; done
+  grep -q '^listening on' "$out/server.out" && break
+  server=
+done
+[ -n "$server" ] || exit 13
+"$zqspool" add-monitor Orvix_Quillon --library "$build/lib/libzqcpmon.so" >/dev/null 2>"$out/first.err" || exit 14
+"$zqspool" add-port QP1 --monitor Orvix_Quillon --url http://127.0.0.1:$port >/dev/null 2>>"$out/first.err" || exit 15
+ZQ_BUILD_DIR=$build bash "$sample" Q --port QP1 --line page >/dev/null 2>>"$out/first.err" || exit 16
+for left in 4200000 4300000 4400000; do
+  rm -f "$disk/filler"
+  avail=$(df --output=avail -B1 "$disk" | tail -n 1)
+  fallocate -l $((avail - left)) "$disk/filler" || exit 17
+  "$zqspool" print Q "$document" >/dev/null 2>"$out/print-$left.err"
+  echo $? >"$out/print-$left.rc"
+done
+umount "$disk"
+exit 0
+)sh";
+
+TEST(ZqspoolFullDiskTest, APrintThroughTheMonitorWithAFewMegabytesLeftSaysThatTheDiskIsFull)
+{
+    zq::test::ScopedTempDir dir;
+    const std::string script = "document='" ZQ_ROOT "/samples/sample-document.txt' zqserver='" ZQSERVER_PATH "'\n" +
+                               std::string(kMonitorScript);
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "160m", "Full", "page", script);
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
+    auto result = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / name); };
+
+    for (const char* left : {"4200000", "4300000", "4400000"}) {
+        SCOPED_TRACE(left);
+        const std::string err = result("print-" + std::string(left) + ".err");
+        EXPECT_EQ(result("print-" + std::string(left) + ".rc"), "1\n") << err;
+        EXPECT_NE(err.find("the disk is full"), std::string::npos) << err;
+    }
+}
+
 // A size is named and saved in the
 // user paper size dialog (controls of the sample style template: 2922 the
 // name, 2923 to 2926 the width and length with their arrows, 2930 Save) on a
@@ -128,28 +222,26 @@ TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothing
     EXPECT_EQ(result("papers.out"), "no user paper sizes on Ink for this user\n");
 }
 
-// A size is saved in the user paper
-// size dialog while there is room (controls as above, 2921 the list, 2931
-// Delete); once the size is in the user data file the dialog is stopped in
-// its wait while the disk fills, and Delete is then pressed twice on the
-// saved size.
+// A size is saved in the user paper size dialog while there is room
+// (controls as above, 2921 the list, 2931 Delete); once the size is in the
+// user data file the run that saved it is ended where it waits, before it
+// could put the file back, so the size stays saved. The disk then fills, and
+// a second run presses Delete twice on the saved size.
 constexpr char kDeleteScript[] = R"sh(
 "$zqspool" dialog Ink 3860 >/dev/null 2>"$out/first.err" || exit 12
 data="$disk/root/c/ProgramData/ORVIX/ORVIX Universal Driver/ZQUCFB.BIN"
 "$zqspool" dialog Ink 3860 --text 2922=Kept --text 2923=150.0 --spin 2924=up --spin 2924=down \
-  --text 2925=200.0 --spin 2926=up --spin 2926=down --click 2930 --wait 3000 \
-  --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
-  --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
-  >"$out/dialog.out" 2>"$out/dialog.err" &
-run=$!
-while [ ! -s "$data" ] && kill -0 $run 2>/dev/null; do sleep 0.05; done
-# The dialog is held where it is while the disk fills, so its wait cannot
-# run out before the disk is full, however slow the filling.
-kill -STOP $run 2>/dev/null
+  --text 2925=200.0 --spin 2926=up --spin 2926=down --click 2930 --wait 600000 >/dev/null 2>"$out/save.err" &
+saver=$!
+while [ ! -s "$data" ] && kill -0 $saver 2>/dev/null; do sleep 0.05; done
+kill -KILL $saver 2>/dev/null
+wait $saver 2>/dev/null
+[ -s "$data" ] || exit 13
 dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
 dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
-kill -CONT $run 2>/dev/null
-wait $run
+"$zqspool" dialog Ink 3860 --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
+  --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
+  >"$out/dialog.out" 2>"$out/dialog.err"
 echo $? >"$out/dialog.rc"
 umount "$disk"
 exit 0

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/spooler/Printers.h"
 #include "services/QueueGuid.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -97,7 +98,8 @@ TEST_F(ZqspoolPrinterEventsTest, AnAddedQueueGetsItsIdentityAndItsRemovalTakesIt
     const ProcessResult deleted = Zqspool({"delete-printer", kQueue});
     ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
     EXPECT_FALSE(fs::exists(Data(guid)));
-    EXPECT_EQ(zq::test::ReadFileBytes(Data("BackUpAdminData") / "Site Queue.UCB"), std::string(3, '\7'));
+    EXPECT_TRUE(
+        zq::test::SameBytes(zq::test::ReadFileBytes(Data("BackUpAdminData") / "Site Queue.UCB"), std::string(3, '\7')));
 
     // The same name again takes the administrator data back.
     ASSERT_EQ(AddQueue().exitCode, 0);

@@ -14,6 +14,7 @@
 #include "platform/Handles.h"
 #include "platform/Memory.h"
 #include "platform/Security.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -90,11 +91,11 @@ TEST_F(ZqspoolSampleUserDataTest, ADamagedFileIsToldOfOnceByEveryCommandThatMeet
         ASSERT_NE(at, std::string::npos) << r.err;
         EXPECT_EQ(r.err.find(start, at + 1), std::string::npos) << "told once: " << r.err;
         if (c.setsAside) {
-            EXPECT_EQ(zq::test::ReadFileBytes(Aside()), damaged);
-            EXPECT_NE(zq::test::ReadFileBytes(UserDataFile()), damaged);
+            EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(Aside()), damaged));
+            EXPECT_TRUE(zq::test::DifferentBytes(zq::test::ReadFileBytes(UserDataFile()), damaged));
         } else {
             EXPECT_FALSE(fs::exists(Aside()));
-            EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile()), damaged);
+            EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(UserDataFile()), damaged));
         }
     }
 }

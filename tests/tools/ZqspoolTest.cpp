@@ -11,6 +11,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -319,7 +320,7 @@ TEST(ZqspoolRootTest, CorruptRegistryIsReportedNotReplaced)
     zq::test::WriteFileBytes(db, garbage);
     ExpectOneLineError(Zqspool({"list"}), "corrupt");
     ExpectOneLineError(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\X"}), "corrupt");
-    EXPECT_EQ(zq::test::ReadFileBytes(db), garbage);
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(db), garbage));
 }
 
 // zqspool says what went wrong in words, reads numbers the way people write

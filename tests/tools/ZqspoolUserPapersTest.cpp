@@ -27,6 +27,7 @@
 #include "platform/ui/WindowRenderer.h"
 #include "settings/ModelInfo.h"
 #include "settings/UICore.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/BackgroundRun.h"
@@ -179,19 +180,19 @@ TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsLeftByTheListingAndKeptAsideBe
         EXPECT_EQ(listed.err, "zqspool: warning: the driver's user data file " + UserDataFile().string() +
                                   " could not be read (it is damaged); it was left as it is, and none of its user "
                                   "paper sizes or presets are shown\n");
-        EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile()), c.bytes);
+        EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(UserDataFile()), c.bytes));
         EXPECT_FALSE(fs::exists(aside));
         // A save keeps it aside first and starts a new file.
         SaveSize(10001, u"New sheet", 1000, 2000);
         ASSERT_TRUE(fs::exists(aside));
-        EXPECT_EQ(zq::test::ReadFileBytes(aside), c.bytes);
+        EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(aside), c.bytes));
         EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "10001 \"New sheet\" 1000 x 2000 user\n");
     }
     // A second unreadable file does not replace the first one kept.
     zq::test::WriteFileBytes(UserDataFile(), "second");
     SaveSize(10002, u"Third sheet", 1000, 2000);
     EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile().string() + ".unreadable-2"), "second");
-    EXPECT_EQ(zq::test::ReadFileBytes(aside), cases[3].bytes);
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(aside), cases[3].bytes));
 }
 
 namespace {
@@ -433,7 +434,8 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
         const std::string firstSaved = zq::test::ReadFileBytes(UserDataFile());
         BackgroundRun second(saving("Second size", ""), dir_.path() / "second.err");
         ASSERT_TRUE(WaitUntilHeldOpen(second.Pid(), UserDataFile().parent_path())) << second.ErrorText();
-        EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile()), firstSaved) << "the second run waits for its turn";
+        EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(UserDataFile()), firstSaved))
+            << "the second run waits for its turn";
         first.Signal(SIGTERM);
         EXPECT_EQ(first.Wait(), 128 + SIGTERM) << first.ErrorText();
         EXPECT_EQ(second.Wait(), 0) << second.ErrorText();

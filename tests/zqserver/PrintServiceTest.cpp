@@ -223,6 +223,63 @@ TEST_F(PrintServiceTest, TheStoreIsItsOwnersAloneAndTheLogHoldsNoToken)
     EXPECT_NE(lines[7].at("query").as_string(), mark);
 }
 
+// A secret is masked in the log whatever shape the request gives it: a
+// query item in any letter case or escaped, a member repeated, nested, in
+// an array, in any letter case or escaped, a value that is an object, an
+// array or a number, and a body that is no JSON at all. The log line of the
+// request still shows that something was masked there.
+TEST_F(PrintServiceTest, EverySecretIsMaskedWhateverTheRequestsShape)
+{
+    const std::string json = "application/json";
+    const std::string key = "key-5ecret-0f-the-login";
+    struct Case {
+        const char* name;
+        std::string target; // with {T} for the session's token and {J} for its job
+        std::string body;
+        std::string secret; // {T} or the key
+    } cases[] = {
+        {"query item Token=", "/QuillonWeb/v1/UpdatePrint?Token={T}&jobid={J}", R"({"Param":{}})", "{T}"},
+        {"query item TOKEN=", "/QuillonWeb/v1/EndPrint?jobid={J}&TOKEN={T}", "", "{T}"},
+        {"query item repeated", "/QuillonWeb/v1/EndPrint?token={T}&jobid={J}&token={T}", "", "{T}"},
+        {"query item escaped", "/QuillonWeb/v1/EndPrint?%74oken={T}&jobid={J}", "", "{T}"},
+        {"query items parted by ';'", "/QuillonWeb/v1/EndPrint?jobid={J};token={T}", "", "{T}"},
+        {"member repeated", "/QuillonWeb/v1/Logout", R"({"Param":{"AccessToken":"x","AccessToken":"{T}"}})", "{T}"},
+        {"member repeated, first", "/QuillonWeb/v1/Logout", R"({"Param":{"AccessToken":"{T}","AccessToken":"x"}})",
+         "{T}"},
+        {"body not JSON", "/QuillonWeb/v1/Logout", "AccessToken={T}", "{T}"},
+        {"body cut short", "/QuillonWeb/v1/Logout", R"({"Param":{"AccessToken":"{T}")", "{T}"},
+        {"member nested", "/QuillonWeb/v1/Logout", R"({"Param":{"Session":{"AccessToken":"{T}"}}})", "{T}"},
+        {"member in an array", "/QuillonWeb/v1/Logout", R"({"Param":[{"AccessToken":"{T}"}]})", "{T}"},
+        {"member outside Param", "/QuillonWeb/v1/Logout", R"({"AccessToken":"{T}"})", "{T}"},
+        {"member in lower case", "/QuillonWeb/v1/Logout", R"({"Param":{"accesstoken":"{T}"}})", "{T}"},
+        {"member name escaped", "/QuillonWeb/v1/Logout", R"({"Param":{"Access\u0054oken":"{T}"}})", "{T}"},
+        {"key as an object", "/QuillonWeb/v1/Login", R"({"Param":{"UserId":"bob","AccessKey":{"Key":"{K}"}}})", "{K}"},
+        {"key as an array", "/QuillonWeb/v1/Login", R"({"Param":{"UserId":"bob","AccessKey":["{K}"]}})", "{K}"},
+        {"key as a string", "/QuillonWeb/v1/Login", R"({"Param":{"UserId":"bob","AccessKey":"{K}"}})", "{K}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedTempDir folder;
+        PrintService server(OptionsFor(folder.path()));
+        ASSERT_NO_FATAL_FAILURE(LoginAndStart(server));
+        auto fill = [&](std::string text) {
+            for (auto at = text.find("{K}"); at != std::string::npos; at = text.find("{K}", at))
+                text.replace(at, 3, key);
+            return At(text);
+        };
+        const std::string secret = fill(c.secret);
+        ASSERT_FALSE(secret.empty());
+        Call(server, PrintServiceRequest("POST", fill(c.target), json, fill(c.body)));
+        const std::string log = test::ReadFileBytes(folder.path() / "requests.log");
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+        std::istringstream in(log);
+        std::string last;
+        for (std::string line; std::getline(in, line);)
+            last = line;
+        EXPECT_NE(last.find("masked:"), std::string::npos) << last;
+    }
+}
+
 TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
 {
     const std::string json = "application/json";

@@ -9,6 +9,7 @@
 #include <cpprest/json.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -191,41 +192,104 @@ std::string MaskedToken(const std::string& token)
     return token.empty() ? token : "masked:" + Sha256Hex(token).substr(0, 8);
 }
 
-// The query as sent, with the value of each "token" masked.
+// Whether a name (a query item's or a JSON member's) names a secret: a
+// session token or a login's access key, in any letter case.
+bool IsSecretName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "token" || name == "accesstoken" || name == "accesskey";
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A query item's name with its %XX escapes and '+' read as a client would
+// have meant them, so that an escaped spelling of a secret's name is known.
+std::string DecodedName(const std::string& name)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+            i += 2;
+        } else {
+            decoded += name[i] == '+' ? ' ' : name[i];
+        }
+    }
+    return decoded;
+}
+
+// The query as sent, with the value of every item that names a secret masked,
+// however its name is spelled (any letter case, escaped) and however often it
+// comes.
 std::string MaskedQuery(const std::string& query)
 {
     std::string masked;
     std::size_t start = 0;
     while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
+        std::size_t end = query.find_first_of("&;", start);
         if (end == std::string::npos)
             end = query.size();
         std::string item = query.substr(start, end - start);
-        if (item.rfind("token=", 0) == 0)
-            item = "token=" + MaskedToken(item.substr(6));
-        masked += (start == 0 ? "" : "&") + item;
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos && IsSecretName(DecodedName(item.substr(0, eq))))
+            item = item.substr(0, eq + 1) + MaskedToken(item.substr(eq + 1));
+        masked += item;
+        if (end < query.size())
+            masked += query[end];
         start = end + 1;
     }
     return masked;
 }
 
-// A JSON body as the log shows it: the secrets of its Param (a session's
-// AccessToken, a login's AccessKey) masked; any other body as it came.
-std::string MaskedBody(const std::string& body)
+// Masks, wherever it lies in the document, the value of every member that
+// names a secret: a string as its mark, any other value (an object, an
+// array, a number) as the mark of its text. Repeated members are each masked.
+bool MaskSecretMembers(value& node)
 {
-    std::error_code ec;
-    value parsed = value::parse(body, ec);
-    if (ec || !parsed.is_object() || !parsed.has_object_field("Param"))
-        return body;
     bool masked = false;
-    for (const char* secret : {"AccessToken", "AccessKey"}) {
-        value& param = parsed.at("Param");
-        if (param.has_string_field(secret) && !param.at(secret).as_string().empty()) {
-            param[secret] = value::string(MaskedToken(param.at(secret).as_string()));
+    if (node.is_array()) {
+        for (auto& element : node.as_array())
+            masked = MaskSecretMembers(element) || masked;
+    } else if (node.is_object()) {
+        for (auto& member : node.as_object()) {
+            if (!IsSecretName(member.first)) {
+                masked = MaskSecretMembers(member.second) || masked;
+                continue;
+            }
+            const std::string secret = member.second.is_string() ? member.second.as_string()
+                                                                 : member.second.serialize();
+            if (member.second.is_string() && secret.empty())
+                continue;
+            member.second = value::string(MaskedToken(secret));
             masked = true;
         }
     }
-    return masked ? parsed.serialize() : body;
+    return masked;
+}
+
+// A body as the log shows it: a JSON body with every secret it carries
+// masked (a session's AccessToken, a login's AccessKey, wherever they are);
+// a body that is no JSON document, where no secret can be told from the rest,
+// as the mark of the whole body.
+std::string MaskedBody(const std::string& body)
+{
+    if (body.empty())
+        return body;
+    std::error_code ec;
+    value parsed = value::parse(body, ec);
+    if (ec)
+        return MaskedToken(body);
+    return MaskSecretMembers(parsed) ? parsed.serialize() : body;
 }
 
 struct RequestMethod {

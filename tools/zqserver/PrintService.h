@@ -27,7 +27,10 @@
 // refused before its body was read is logged with the announced size and the
 // answer's "status". A session token (in the query or as a body's
 // AccessToken) and a login's AccessKey are logged masked: "masked:" and the
-// first 8 hex digits of their SHA-256. The store folder it creates, the job
+// first 8 hex digits of their SHA-256, whatever shape the request gives them
+// (a query item in any letter case or escaped, a member repeated, nested or
+// in any letter case, a value that is no string); a body that is no JSON,
+// where a secret cannot be told from the rest, is logged as one such mark. The store folder it creates, the job
 // folders and every file it writes are its owner's alone (0700 and 0600).
 #pragma once
 

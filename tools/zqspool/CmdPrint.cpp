@@ -375,6 +375,7 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         return 0;
     }
     events.JobStarted(jobId);
+    const unsigned long fullBefore = zq::platform::DiskFullCount();
     const bool progress = pages.size() > kQuietPages;
     const bool rendered = core.PrintPages(
         setup, pages,
@@ -389,7 +390,10 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
     if (!rendered || !cancelled.empty()) {
         // Looked at before the job's file is removed, which makes room again.
         const DWORD cause = GetLastError();
-        const bool full = cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL || SpoolFull();
+        // A write that ran out of room anywhere in the rendering (the spool
+        // job, a page's file) is why, whatever the error it left on the way up.
+        const bool full = cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL ||
+                          zq::platform::DiskFullCount() != fullBefore || SpoolFull();
         events.AbortedDoc();
         AbortPrinter(printer);
         interruption.Release();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Identity.h"
+#include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
@@ -162,6 +163,14 @@ int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
     return 0;
 }
 
+// Why a change the store refused was not made: the cause the store gave
+// (a full disk, ...) after the words of what failed.
+std::string RefusedChange(const std::string& what)
+{
+    const DWORD cause = GetLastError();
+    return cause == ERROR_SUCCESS ? what : what + ": " + ErrorText(cause);
+}
+
 int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path, const std::string& value,
         const Options& options)
 {
@@ -175,6 +184,7 @@ int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
         return Fail("store set", error);
     const std::u16string name = Wide(value);
     BOOL ok = FALSE;
+    SetLastError(ERROR_SUCCESS);
     if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
         DWORD number = 0;
         std::memcpy(&number, data.data(), sizeof(number));
@@ -186,7 +196,7 @@ int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
         ok = store.SetBinaryAt(path.c_str(), name.c_str(), data.data(), static_cast<DWORD>(data.size()));
     }
     if (!ok)
-        return Fail("store set: " + keyText, "the value could not be stored");
+        return Fail("store set: " + keyText, RefusedChange("the value could not be stored"));
     std::printf("set %s in %s of the settings store to %s %s\n", value.c_str(), keyText.c_str(), TypeName(type),
                 FormatValue(type, data).c_str());
     return 0;
@@ -202,6 +212,14 @@ int Delete(AUDF::CAUDFController& store, const std::string& keyText, const std::
             return Fail("store delete: " + keyText, "the settings store has no such key");
         if (rc == ERROR_SUCCESS)
             rc = store.DeleteValue(key.h, Wide(words[2]).c_str());
+        // The store writes its data file when the key is closed: a deletion
+        // that did not reach the file (a full disk) did not happen.
+        if (key.h) {
+            const LONG closed = store.CloseKey(key.h);
+            key.h = nullptr;
+            if (rc == ERROR_SUCCESS)
+                rc = closed;
+        }
         if (rc == ERROR_FILE_NOT_FOUND)
             return Fail("store delete: " + keyText, "the key holds no value " + words[2]);
         if (rc != ERROR_SUCCESS)
@@ -209,8 +227,9 @@ int Delete(AUDF::CAUDFController& store, const std::string& keyText, const std::
         std::printf("deleted %s from %s of the settings store\n", words[2].c_str(), keyText.c_str());
         return 0;
     }
+    SetLastError(ERROR_SUCCESS);
     if (!store.DeleteKeyTree(HKEY_LOCAL_MACHINE, path.c_str()))
-        return Fail("store delete: " + keyText, "the key could not be deleted");
+        return Fail("store delete: " + keyText, RefusedChange("the key could not be deleted"));
     std::printf("deleted key %s of the settings store with everything below it\n", keyText.c_str());
     return 0;
 }

@@ -61,6 +61,8 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_NO_MORE_ITEMS, "no more items"},
     {ERROR_BUSY, "the registry database is busy"},
     {ERROR_DISK_FULL, "the disk is full"},
+    {ERROR_HANDLE_DISK_FULL, "the disk is full"},
+    {ERROR_CANTWRITE, "a file cannot be written"},
     {ERROR_REGISTRY_CORRUPT, "the registry database is corrupt"},
     {ERROR_REGISTRY_IO_FAILED, "the registry database cannot be read or written"},
     {ERROR_KEY_DELETED, "the key was deleted"},
