@@ -39,11 +39,11 @@ struct OptionalElement {
     const char* model; // the model file of the line under samples/driver
     unsigned fid;
     unsigned eid;
-    const char* name;       // as the lists and the capabilities name it
-    const char* control;    // the printing preferences' list of the function (page 1)
-    const char* bin;        // its DC_BINS id
-    const char* option;     // its PrintTicket option
-    const char* instead;    // the element that prints once it is not installed (the model's default)
+    const char* name;    // as the lists and the capabilities name it
+    const char* control; // the printing preferences' list of the function (page 1)
+    const char* bin;     // its DC_BINS id
+    const char* option;  // its PrintTicket option
+    const char* instead; // the element that prints once it is not installed (the model's default)
     unsigned insteadEid;
 };
 const OptionalElement kOptionalElements[] = {
@@ -53,8 +53,8 @@ const OptionalElement kOptionalElements[] = {
 
 // The device sheet's printer information (its button on the first page)
 // with no optional paper source installed.
-const std::vector<std::string> kNoneInstalled = {"--device", "--page", "1",    "--click", "2241",
-                                                 "--select", "2454=0", "--click", "2456", "--ok"};
+const std::vector<std::string> kNoneInstalled = {"--device", "--page", "1",       "--click", "2241",
+                                                 "--select", "2454=0", "--click", "2456",    "--ok"};
 
 void PrintTo(const OptionalElement& e, std::ostream* out)
 {
@@ -78,8 +78,7 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // The entries of a capability list (its count first, one entry a line).
-std::vector<std::string> CapsList(const std::string& printer, const std::string& index,
-                                  const std::string& devMode = {})
+std::vector<std::string> CapsList(const std::string& printer, const std::string& index, const std::string& devMode = {})
 {
     std::vector<std::string> args{"caps", printer, index};
     if (!devMode.empty())
@@ -163,9 +162,9 @@ TEST_P(ZqspoolInstalledOptionsTest, AnElementNotInstalledIsNamedNowhereAndAStore
     const std::vector<std::string> names = CapsList(printer, "DC_BINNAMES");
     ASSERT_TRUE(Contains(names, e.name)) << "installed after the installation";
     const std::size_t index = static_cast<std::size_t>(std::find(names.begin(), names.end(), e.name) - names.begin());
-    const std::string chosen = Output({"properties", printer, "--select", std::string(e.control) + "=" +
-                                                                               std::to_string(index),
-                                       "--show-text", e.control, "--ok"});
+    const std::string chosen = Output({"properties", printer, "--select",
+                                       std::string(e.control) + "=" + std::to_string(index), "--show-text", e.control,
+                                       "--ok"});
     ASSERT_EQ(ShownText(chosen, e.control), e.name) << chosen;
     const std::string stale = File("stale.devmode");
     Output({"devmode", "document", printer, "--out", stale});
@@ -222,8 +221,8 @@ TEST_P(ZqspoolInstalledOptionsTest, AnElementNotInstalledIsNamedNowhereAndAStore
     // its list no longer offers the one not installed.
     const std::string shown = Output({"properties", printer, "--show-text", e.control});
     EXPECT_EQ(ShownText(shown, e.control), e.instead) << shown;
-    const ProcessResult refused = Zqspool({"properties", printer, "--select",
-                                           std::string(e.control) + "=" + std::to_string(names.size() - 1)});
+    const ProcessResult refused = Zqspool(
+        {"properties", printer, "--select", std::string(e.control) + "=" + std::to_string(names.size() - 1)});
     EXPECT_NE(refused.exitCode, 0) << "the list offers " << names.size() << " entries: " << refused.out;
 }
 
@@ -238,9 +237,9 @@ TEST_P(ZqspoolInstalledOptionsTest, AUserPresetSavedWithAnElementNotInstalledNow
     const std::size_t index = static_cast<std::size_t>(std::find(names.begin(), names.end(), e.name) - names.begin());
     ASSERT_LT(index, names.size());
     // The preset's name, Save in the dialog the page's button opens.
-    const std::string saved =
-        Output({"properties", printer, "--page", "1", "--select", std::string(e.control) + "=" + std::to_string(index),
-                "--click", "1042", "--text", "1852=Mine", "--click", "1856", "--ok"});
+    const std::string saved = Output({"properties", printer, "--page", "1", "--select",
+                                      std::string(e.control) + "=" + std::to_string(index), "--click", "1042", "--text",
+                                      "1852=Mine", "--click", "1856", "--ok"});
     ASSERT_NE(saved.find("stored: printing preferences"), std::string::npos) << saved;
     const std::vector<std::string> presets = Lines(Output({"presets", printer}));
     ASSERT_FALSE(presets.empty());
@@ -252,9 +251,9 @@ TEST_P(ZqspoolInstalledOptionsTest, AUserPresetSavedWithAnElementNotInstalledNow
 
     // The preset list of the first page, whose last entry is the user's
     // preset, chosen over another element of the function.
-    const std::string chosen =
-        Output({"properties", printer, "--select", std::string(e.control) + "=0", "--show-text", e.control, "--select",
-                "1000=" + std::to_string(presets.size() - 1), "--show-text", e.control, "--ok"});
+    const std::string chosen = Output({"properties", printer, "--select", std::string(e.control) + "=0", "--show-text",
+                                       e.control, "--select", "1000=" + std::to_string(presets.size() - 1),
+                                       "--show-text", e.control, "--ok"});
     const std::size_t first = chosen.find("text " + std::string(e.control) + ": ");
     ASSERT_NE(first, std::string::npos) << chosen;
     EXPECT_NE(ShownText(chosen, e.control), e.instead) << "before the preset: " << chosen;
