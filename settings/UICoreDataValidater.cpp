@@ -317,15 +317,39 @@ HRESULT CUICoreDataValidater::SetCurrentElement(DWORD functionId, DWORD eid, Mes
     if (watchTwoSided && ReadEid(kTwoSidedFid, &after))
         SwitchTwoSidedDependents(before, after);
 
-    if (!resolve)
+    if (!resolve) {
+        // Settings the choice brought with it (a preset's) are applied as
+        // they are, but for an element the installed options leave out.
+        if (dependency == 1)
+            CorrectBroughtOptionalElements(functionId);
         return S_OK;
-    if (front != 1)
-        return ValidateFunction(functionId, messages);
-    if (!priority_)
-        return kNotAvailable;
-    const PriorityOrderGuard restoreOrder(priority_.get());
-    priority_->MoveToFront(functionId);
-    return ValidateFunction(functionId, messages);
+    }
+    HRESULT validated = kNotAvailable;
+    if (front != 1) {
+        validated = ValidateFunction(functionId, messages);
+    } else if (priority_) {
+        const PriorityOrderGuard restoreOrder(priority_.get());
+        priority_->MoveToFront(functionId);
+        validated = ValidateFunction(functionId, messages);
+    }
+    CorrectBroughtOptionalElements(functionId);
+    return validated;
+}
+
+// A choice that brings other settings with it (a preset, a recommendation)
+// may bring an element that the installed options leave out of its list:
+// every function kept to its listed elements takes one of them then, as it
+// does when it is chosen itself.
+void CUICoreDataValidater::CorrectBroughtOptionalElements(DWORD chosen)
+{
+    if (!present166_)
+        return;
+    std::vector<DWORD> functions;
+    GetFunctionIdList(&functions, 0, 0);
+    for (DWORD functionId : functions) {
+        if (functionId != chosen && (ValidatorRuleWord(functionId) & ValidatorRule::OptionalElement))
+            CorrectOptionalElement(functionId);
+    }
 }
 
 // Two-sided printing switched on or off: the ranged shifts go back to 0 and

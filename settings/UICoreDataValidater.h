@@ -120,6 +120,9 @@ public:
     HRESULT CorrectPunchFunction(DWORD a, MessageList* messages);
 
 private:
+    // The optional-element rule run on every function that has it but the
+    // one just chosen (which its own rules corrected).
+    void CorrectBroughtOptionalElements(DWORD chosen);
     // Sets shared by the routines: through the engine's own setter, without
     // a message list.
     HRESULT PlainSet(DWORD functionId, DWORD eid);

@@ -279,6 +279,35 @@ TEST_F(RoutinesTest, ShownOptionalElementStays)
     EXPECT_EQ(CurrentEid(136), 2u);
 }
 
+// A choice whose recommendations (a preset's) bring the optional element
+// while the installed options leave it out: the function takes its default,
+// whether the choice resolves prohibitions or not.
+TEST_F(RoutinesTest, AnOptionalElementBroughtByAPresetFallsBackToTheDefault)
+{
+    const std::string model =
+        "<f>" + IntFunction(166, 0, 255, 3) +
+        "<F f=\"136\" t=\"0\" F=\"0x20000\" of=\"166\"><E e=\"1\"/><E e=\"2\" op=\"t\"/>"
+        "<E e=\"3\" D=\"t\"/></F>"
+        "<F f=\"111\" t=\"0\"><E e=\"0\" D=\"t\"/><E e=\"1\"><R><E f=\"136\" e=\"2\"/></R></E></F>"
+        "</f>" +
+        Priority({166, 111, 136});
+    for (const DWORD resolve : {0u, 1u}) {
+        SCOPED_TRACE(resolve ? "resolving" : "not resolving");
+        ASSERT_EQ(OpenSections(model), S_OK);
+        Arrange(136, 1);
+        ArrangeInt(166, 1);
+        ASSERT_EQ(Validator().SetCurrentElement(111, 1, nullptr, 0, 1, 0, resolve, nullptr, 0, 0), S_OK);
+        EXPECT_EQ(CurrentEid(111), 1u);
+        EXPECT_EQ(CurrentEid(136), 3u);
+        // Installed, the preset brings it.
+        Arrange(111, 0);
+        Arrange(136, 1);
+        ArrangeInt(166, 3);
+        ASSERT_EQ(Validator().SetCurrentElement(111, 1, nullptr, 0, 1, 0, resolve, nullptr, 0, 0), S_OK);
+        EXPECT_EQ(CurrentEid(136), 2u);
+    }
+}
+
 // --- user paper, failures, front sets and resolution ----------------------------------------------
 
 namespace {

@@ -37,6 +37,8 @@ protected:
         ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
         ASSERT_TRUE(driver.StoreProductLine(GetParam(), LineNumber(GetParam()))) << driver.Error();
     }
+    // (Its device properties are the line alone: no optional paper source,
+    // such as Tray 2, is installed, and the tickets choose Tray 1.)
     std::string Printer() const { return WideToUtf8(DriverInstallation::PrinterName(GetParam())); }
     std::string Out(const char* name) const { return (dir.path() / name).string(); }
 
@@ -205,13 +207,13 @@ TEST_P(ZqspoolTicketSelectTest, SelectedOptionsChangeOnlyTheirSettings)
     const std::string devmode = DefaultDevmode();
     const ProcessResult made = Zqspool(
         {"ticket", "to-devmode", Printer(), "--select", "psk:PageMediaSize=psk:NorthAmericaLegal", "--select",
-         "psk:PageInputBin=ns0000:ZQSourceTray2", "--devmode", devmode, "--out", Out("selected.bin")});
+         "psk:PageInputBin=ns0000:ZQSourceTray1", "--devmode", devmode, "--out", Out("selected.bin")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const ProcessResult before = Zqspool({"devmode", "show", devmode});
     const ProcessResult after = Zqspool({"devmode", "show", Out("selected.bin")});
     ASSERT_EQ(after.exitCode, 0) << after.err;
     EXPECT_NE(after.out.find("\n9=5\n"), std::string::npos) << after.out;
-    EXPECT_NE(after.out.find("\n7=2\n"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("\n7=1\n"), std::string::npos) << after.out;
     EXPECT_EQ(before.out.find("\n9=5\n"), std::string::npos) << "the default is another paper";
 
     // The user-defined size comes with the lengths its parameters default to.
@@ -305,7 +307,7 @@ std::string SnapshotTicket(const std::string& snapshot)
            "<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>" +
            snapshot +
            "</psf:Value></psf:ParameterInit>\n"
-           "<psf:Feature name=\"psk:PageInputBin\"><psf:Option name=\"ns0000:ZQSourceTray2\"/></psf:Feature>\n"
+           "<psf:Feature name=\"psk:PageInputBin\"><psf:Option name=\"ns0000:ZQSourceTray1\"/></psf:Feature>\n"
            "</psf:PrintTicket>\n";
 }
 
@@ -378,7 +380,7 @@ TEST_P(ZqspoolTicketSnapshotTest, AWrappedSnapshotConvertsAndTheRestOfTheTicketA
         ASSERT_EQ(converted.exitCode, 0) << converted.err;
         EXPECT_EQ(converted.err, "");
         EXPECT_NE(converted.out.find("\n9=5\n"), std::string::npos) << "the snapshot's Legal paper\n" << converted.out;
-        EXPECT_NE(converted.out.find("\n7=2\n"), std::string::npos) << "the ticket's paper source\n" << converted.out;
+        EXPECT_NE(converted.out.find("\n7=1\n"), std::string::npos) << "the ticket's paper source\n" << converted.out;
     }
 }
 
@@ -395,7 +397,7 @@ TEST_P(ZqspoolTicketSnapshotTest, ASnapshotThatDoesNotDecodeChangesNothing)
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
     EXPECT_EQ(converted.err, "zqspool: ticket to-devmode" + std::string(kWarning));
     EXPECT_EQ(converted.out.find("\n9=5\n"), std::string::npos) << converted.out;
-    EXPECT_NE(converted.out.find("\n7=2\n"), std::string::npos) << converted.out;
+    EXPECT_NE(converted.out.find("\n7=1\n"), std::string::npos) << converted.out;
     const std::string paper = base.substr(base.find("\n9=") + 1,
                                           base.find('\n', base.find("\n9=") + 1) - base.find("\n9="));
     EXPECT_NE(converted.out.find("\n" + paper), std::string::npos) << "the base's " << paper << converted.out;

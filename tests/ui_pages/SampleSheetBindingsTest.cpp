@@ -762,13 +762,18 @@ std::string Describe(const Choice& choice)
 
 // The states the choices start from besides the printer's defaults, each
 // made by a few choices in a sheet ended with OK: a step picks a list entry
-// by its text, or clicks a button (no entry). A state whose entry the line
-// does not offer is not tried on that line.
+// (of a combo or a list box) by its text, or clicks a button (no entry). A
+// state made for one line only names it; a state of the line that cannot be
+// made fails the test.
 struct Step {
-    WORD page; // the dialog id of the page
+    WORD page; // the dialog id of the page (of the dialog, for a step in one)
     DWORD control;
     const char16_t* entry;
     const char16_t* typed = nullptr; // a text typed into the field instead
+    // A button that opens the dialog of this id: the steps below are made in
+    // it, and it ends with its OK unless one of them ended it.
+    WORD opens = 0;
+    std::vector<Step> inDialog = {};
 };
 struct StartState {
     const char* name;
@@ -780,6 +785,14 @@ struct StartState {
     // A stamp of the user's, "Mine" with the text "MY TEXT", is saved first
     // in the stamp dialog's user stamp dialog.
     bool savesUserStamp = false;
+    // The one line that offers the state (both when none is named).
+    std::optional<DriverLine> line = std::nullopt;
+    // Steps made on the device sheet, ended with OK, after the steps above:
+    // what it keeps with the printer holds for every sheet from then on.
+    std::vector<Step> deviceSteps = {};
+    // Entries that no control of the function may offer or show in the
+    // state, by their text: elements the printer does not have.
+    std::map<DWORD, std::set<std::u16string>> notOffered = {};
 };
 const StartState kStartStates[] = {
     {"two-sided on", {{101, 1402, nullptr}}, {1, 16, 20, 26, 27, 28, 30, 202}},
@@ -787,13 +800,24 @@ const StartState kStartStates[] = {
      {{101, 1040, u"2 pages per sheet"}, {101, 1013, nullptr}},
      {9, 16, 20, 21, 23, 26, 27}},
     {"Envelope", {{101, 1001, u"Envelope"}}, {1, 7, 9, 26, 27, 30, 202}},
-    {"A3", {{101, 1006, u"A3"}}, {1, 7, 9, 34, 35, 36}},
+    {"A3", {{101, 1006, u"A3"}}, {1, 7, 9, 34, 35, 36}, false, DriverLine::Page},
     {"fit to page on", {{103, 1204, nullptr}}, {9, 34, 35, 36}},
     {"booklet on", {{103, 1203, u"Long edge, booklet"}}, {1, 16, 20, 26, 27, 28, 30, 202}},
-    {"a user stamp chosen", {{102, 1101, u"Mine"}}, {40, 41, 43, 44, 56}, true},
-    {"a user stamp chosen", {{104, 1101, u"Mine"}}, {411, 412, 439}, true},
-    {"a stamp chosen", {{102, 1101, u"CONFIDENTIAL"}}, {40, 41, 43, 44, 56}},
-    {"a stamp chosen", {{104, 1101, u"On"}}, {411, 412, 439}},
+    {"a user stamp chosen", {{102, 1101, u"Mine"}}, {40, 41, 43, 44, 56}, true, DriverLine::Ink},
+    {"a user stamp chosen", {{104, 1101, u"Mine"}}, {411, 412, 439}, true, DriverLine::Page},
+    {"a stamp chosen", {{102, 1101, u"CONFIDENTIAL"}}, {40, 41, 43, 44, 56}, false, DriverLine::Ink},
+    {"a stamp chosen", {{104, 1101, u"On"}}, {411, 412, 439}, false, DriverLine::Page},
+    // Tray 2 is chosen while it is installed, then the device sheet's
+    // printer information says it is not (its installed paper sources:
+    // none): the sheet opened on the stored choice shows the source that
+    // prints instead, and no list offers Tray 2.
+    {"Tray 2 chosen, then not installed",
+     {{101, 1005, u"Tray 2"}},
+     {7, 9, 35},
+     false,
+     std::nullopt,
+     {{201, 2241, nullptr, nullptr, 2450, {{2450, 2454, u"None"}, {2450, 2456, nullptr}}}},
+     {{7, {u"Tray 2"}}}},
 };
 
 // Every function of the settings as the sheet's engine holds them: the
@@ -1748,6 +1772,37 @@ protected:
         }
     }
 
+    // No control of the page offers or shows an entry the start state takes
+    // away (notOffered of the state).
+    void CheckNotOffered(HWND page)
+    {
+        if (!notOffered_)
+            return;
+        const std::string dialog = std::to_string(DialogObject(page)->GetDialogId());
+        for (const auto& [control, kind] : BoundControls(page)) {
+            const auto taken = notOffered_->find(control->GetFid());
+            if (taken == notOffered_->end())
+                continue;
+            HWND window = control->GetHwnd();
+            std::vector<std::u16string> entries{zq::ui::WindowText(window)};
+            if (kind == Kind::Combo) {
+                for (int i = 0, count = ComboCount(window); i < count; ++i)
+                    entries.push_back(ComboEntry(window, i).first);
+                entries.push_back(ComboEntry(window, ComboSelection(window)).first);
+            }
+            for (int i = 0, count = kind == Kind::List ? static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0)) : 0;
+                 i < count; ++i) {
+                std::u16string text(static_cast<std::size_t>(SendMessageW(window, LB_GETTEXTLEN, i, 0)) + 1, u'\0');
+                SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+                entries.emplace_back(text.c_str());
+            }
+            for (const std::u16string& entry : entries)
+                EXPECT_FALSE(taken->second.count(entry))
+                    << "control " << GetDlgCtrlID(window) << " of page " << dialog << " offers or shows \""
+                    << Narrow(entry) << "\", which the printer does not have in this state";
+        }
+    }
+
     // A new sheet shows the settings it opens on (the printer's defaults, or
     // the start state) on every page.
     void VerifyShown()
@@ -1761,8 +1816,10 @@ protected:
                 UIProc::CDialogCommon* object = DialogObject(ShowPage(sheet, 0));
                 ASSERT_NE(object, nullptr);
                 UIProc::IUIDataManager* data = object->GetPackage()->GetDataManager();
-                for (int page = 0, pages = PageCount(sheet); page < pages; ++page)
+                for (int page = 0, pages = PageCount(sheet); page < pages; ++page) {
                     CheckShown(ShowPage(sheet, page), data, defaults);
+                    CheckNotOffered(ShowPage(sheet, page));
+                }
             },
             false);
     }
@@ -1771,6 +1828,13 @@ protected:
     {
         VerifyShown();
         Survey();
+        for (const Choice& choice : choices_) {
+            if (notOffered_ && notOffered_->count(choice.fid)) {
+                EXPECT_FALSE(notOffered_->at(choice.fid).count(choice.text))
+                    << Describe(choice) << " offers \"" << Narrow(choice.text)
+                    << "\", which the printer does not have in this state";
+            }
+        }
         choices_.erase(std::remove_if(choices_.begin(), choices_.end(),
                                       [&](const Choice& c) {
                                           const KnownFault* fault = KnownFaultOf(state_, c.fid, c.text);
@@ -1864,8 +1928,75 @@ protected:
         return saved;
     }
 
+    // Makes the steps on the pages of a sheet, or in a dialog (`dialog`);
+    // false with the step that could not be made.
+    bool MakeSteps(HWND window, bool dialog, const std::vector<Step>& steps, std::string& missing)
+    {
+        for (const Step& step : steps) {
+            HWND page = dialog ? window : nullptr;
+            for (int i = 0, count = dialog ? 0 : PageCount(window); i < count && !page; ++i) {
+                HWND shown = ShowPage(window, i);
+                UIProc::CDialogCommon* object = DialogObject(shown);
+                if (object && object->GetDialogId() == step.page)
+                    page = shown;
+            }
+            HWND control = page ? GetDlgItem(page, static_cast<int>(step.control)) : nullptr;
+            const bool list = control && KindOf(control) == Kind::List;
+            const auto count = [&] {
+                return static_cast<int>(!control ? 0
+                                        : list   ? SendMessageW(control, LB_GETCOUNT, 0, 0)
+                                                 : ComboCount(control));
+            };
+            const auto entry = [&](int i) {
+                if (!list)
+                    return ComboEntry(control, i).first;
+                std::u16string text(static_cast<std::size_t>(SendMessageW(control, LB_GETTEXTLEN, i, 0)) + 1, u'\0');
+                SendMessageW(control, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+                return std::u16string(text.c_str());
+            };
+            bool done = false;
+            std::string inner;
+            if (control && step.typed) {
+                done = zq::ui::ReplaceText(control, step.typed);
+                SetFocus(page);
+            } else if (control && step.entry) {
+                for (int i = 0; i < count() && !done; ++i)
+                    if (entry(i) == step.entry)
+                        done = list ? zq::ui::SelectListItem(control, i) : zq::ui::SelectComboItem(control, i);
+            } else if (control && step.opens != 0) {
+                bool opened = false;
+                zq::ui::SetDialogScript(step.opens, [&](HWND opensDialog) {
+                    opened = true;
+                    if (!MakeSteps(opensDialog, true, step.inDialog, inner)) {
+                        EndDialog(opensDialog, IDCANCEL);
+                        opened = false;
+                    } else if (IsWindowVisible(opensDialog) && !PressOk(opensDialog)) {
+                        inner = "the OK of dialog " + std::to_string(step.opens);
+                        opened = false;
+                    }
+                });
+                done = zq::ui::ClickButton(control) && opened;
+            } else if (control) {
+                done = zq::ui::ClickButton(control);
+            }
+            if (!done) {
+                missing = (dialog ? "dialog " : "page ") + std::to_string(step.page) + " control " +
+                          std::to_string(step.control) +
+                          (step.entry ? " entry \"" + Narrow(step.entry) + "\"" : std::string());
+                for (int i = 0, n = count(); i < n; ++i)
+                    missing += (i ? ", " : " (it offers ") + Narrow(entry(i)) + (i + 1 == n ? ")" : "");
+                if (!inner.empty())
+                    missing += ": " + inner;
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Makes the start state in a sheet on the printer's defaults ended with
-    // OK: its DEVMODE, empty when a step cannot be made on this line.
+    // OK, then on the device sheet: its DEVMODE (the printer's defaults then
+    // when the state makes no choice in the printing preferences), empty when
+    // a step cannot be made.
     std::vector<BYTE> MakeState(const StartState& state, std::string& missing)
     {
         if (state.savesUserStamp && !SaveUserStamp(state.steps.front().page)) {
@@ -1873,41 +2004,17 @@ protected:
             return {};
         }
         bool made = true;
-        std::vector<BYTE> devMode = RunSheet(
-            {},
-            [&](HWND sheet) {
-                for (const Step& step : state.steps) {
-                    HWND page = nullptr;
-                    for (int i = 0, count = PageCount(sheet); i < count && !page; ++i) {
-                        HWND window = ShowPage(sheet, i);
-                        UIProc::CDialogCommon* object = DialogObject(window);
-                        if (object && object->GetDialogId() == step.page)
-                            page = window;
-                    }
-                    HWND control = page ? GetDlgItem(page, static_cast<int>(step.control)) : nullptr;
-                    bool done = false;
-                    if (control && step.typed) {
-                        done = zq::ui::ReplaceText(control, step.typed);
-                        SetFocus(page);
-                    } else if (control && step.entry) {
-                        for (int i = 0, count = ComboCount(control); i < count && !done; ++i)
-                            if (ComboEntry(control, i).first == step.entry)
-                                done = zq::ui::SelectComboItem(control, i);
-                    } else if (control) {
-                        done = zq::ui::ClickButton(control);
-                    }
-                    if (!done) {
-                        made = false;
-                        missing = "page " + std::to_string(step.page) + " control " + std::to_string(step.control) +
-                                  (step.entry ? " entry \"" + Narrow(step.entry) + "\"" : std::string());
-                        for (int i = 0, count = control ? ComboCount(control) : 0; i < count; ++i)
-                            missing += (i ? ", " : " (it offers ") + Narrow(ComboEntry(control, i).first) +
-                                       (i + 1 == count ? ")" : "");
-                        return;
-                    }
-                }
-            },
-            true);
+        std::vector<BYTE> devMode;
+        if (!state.steps.empty())
+            devMode = RunSheet(
+                {}, [&](HWND sheet) { made = MakeSteps(sheet, false, state.steps, missing); }, true);
+        if (made && !state.deviceSteps.empty()) {
+            bool device = false;
+            RunDeviceSheet([&](HWND sheet) { device = MakeSteps(sheet, false, state.deviceSteps, missing); }, true);
+            made = device;
+        }
+        if (made && devMode.empty())
+            devMode = DefaultDevMode();
         return made ? devMode : std::vector<BYTE>{};
     }
 
@@ -2082,20 +2189,23 @@ protected:
     // visit, from each of the named start states that the line offers.
     void RunFromStartStates(const std::set<std::string>& names)
     {
-        std::size_t tried = 0;
+        std::set<std::string> known;
         for (const StartState& state : kStartStates) {
             if (!names.count(state.name))
+                continue;
+            known.insert(state.name);
+            if (state.line && *state.line != GetParam())
                 continue;
             SCOPED_TRACE(std::string("from the state \"") + state.name + "\"");
             std::string missing;
             const std::vector<BYTE> devMode = MakeState(state, missing);
             if (devMode.empty()) {
-                std::cout << "[ bindings ] state \"" << state.name << "\" not on this line: " << missing << std::endl;
+                ADD_FAILURE() << "the start state \"" << state.name << "\" cannot be made: " << missing;
                 continue;
             }
-            ++tried;
             state_ = state.name;
             stateFunctions_ = &state.functions;
+            notOffered_ = &state.notOffered;
             for (bool visits : {true, false}) {
                 choices_.clear();
                 skipped_.clear();
@@ -2103,13 +2213,21 @@ protected:
                 untyped_.clear();
                 dialogs_.clear();
                 start_ = devMode;
+                // A sheet opened on a choice the device sheet has since
+                // taken away shows (and so gives back) what prints instead:
+                // looking starts from what it gives back.
+                if (visits && !state.notOffered.empty())
+                    start_ = RunSheet(
+                        devMode, [](HWND) {}, true);
                 if (visits)
                     VisitEverything();
                 else
                     RunEveryChoice();
             }
+            notOffered_ = nullptr;
         }
-        EXPECT_GE(tried + 1, names.size()) << "at most one of the states is not offered on this line";
+        for (const std::string& name : names)
+            EXPECT_TRUE(known.count(name)) << "no start state is called \"" << name << "\"";
     }
 
     ScopedSystemRoot root;
@@ -2121,6 +2239,8 @@ protected:
     // functions whose choices are made from it.
     const char* state_ = nullptr;
     const std::set<DWORD>* stateFunctions_ = nullptr;
+    // The entries no control may offer or show in the start state.
+    const std::map<DWORD, std::set<std::u16string>>* notOffered_ = nullptr;
     // The choices made to make a choice's control usable.
     std::vector<const Choice*> prepared_;
     // The DEVMODE the sheet opens on (empty: the printer's defaults) and the
@@ -2169,6 +2289,13 @@ TEST_P(SampleSheetBindingsTest, ChoicesAndVisitsFromOtherPapers)
 TEST_P(SampleSheetBindingsTest, ChoicesAndVisitsFromAStamp)
 {
     RunFromStartStates({"a user stamp chosen", "a stamp chosen"});
+}
+
+// An optional paper source that the device sheet says is not installed is
+// offered nowhere, also when the user's stored choice names it.
+TEST_P(SampleSheetBindingsTest, ChoicesAndVisitsWithAnOptionalTrayNotInstalled)
+{
+    RunFromStartStates({"Tray 2 chosen, then not installed"});
 }
 
 TEST_P(SampleSheetBindingsTest, VisitingAPageOrADialogOfTheDeviceSheetChangesNothing)
