@@ -933,10 +933,23 @@ protected:
     }
 
     // What the device sheet keeps with the printer: every value of the
-    // printer's data.
+    // printer's data, and the DEVMODEs of the printer's defaults and of the
+    // user's own printing preferences (its dialogs may write those too).
     std::map<std::u16string, std::vector<BYTE>> PrinterData()
     {
         std::map<std::u16string, std::vector<BYTE>> values;
+        for (const auto& [level, name] :
+             {std::pair{8u, u"(the printer's default DEVMODE)"}, std::pair{9u, u"(the user's printing preferences)"}}) {
+            DWORD needed = 0;
+            GetPrinterW(printer_, level, nullptr, 0, &needed);
+            std::vector<BYTE> record(needed);
+            const DEVMODEW* devMode = nullptr;
+            if (needed >= sizeof(PRINTER_INFO_8W) && GetPrinterW(printer_, level, record.data(), needed, &needed))
+                devMode = reinterpret_cast<const PRINTER_INFO_8W*>(record.data())->pDevMode;
+            const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+            values[name] = devMode ? std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra)
+                                   : std::vector<BYTE>{};
+        }
         for (DWORD index = 0;; ++index) {
             WCHAR name[256] = {};
             std::vector<BYTE> data(1 << 16);
