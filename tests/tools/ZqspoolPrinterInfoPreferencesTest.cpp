@@ -39,10 +39,7 @@ const Route kRoutes[] = {
     {"Page", "2241", "2456", "2454"},
 };
 
-std::string Describe(const Route& route)
-{
-    return std::string(route.printer) + " through button " + route.opener;
-}
+std::string Describe(const Route& route) { return std::string(route.printer) + " through button " + route.opener; }
 
 // Everything a run may write for the printer: each value of its data, its
 // default DEVMODE and the user's printing preferences.
@@ -227,9 +224,9 @@ TEST_F(ZqspoolPrinterInfoPreferencesTest, ANewCategoryAsksBeforeThePreferencesGo
         StoreChoices(route.printer);
         const Stored before = ReadStored(route.printer);
         const std::string choice = std::string(route.combo) + "=" + route.entry;
-        const ProcessResult kept =
-            Zqspool({"properties", route.printer, "--device", "--click", route.opener, "--select", choice, "--answer",
-                     "cancel", "--click", route.cancel, "--press", "cancel"});
+        const ProcessResult kept = Zqspool({"properties", route.printer, "--device", "--click", route.opener,
+                                            "--select", choice, "--answer", "cancel", "--click", route.cancel,
+                                            "--press", "cancel"});
         ASSERT_EQ(kept.exitCode, 0) << kept.err;
         EXPECT_NE(kept.out.find(question), std::string::npos) << kept.out;
         EXPECT_NE(kept.out.find("stored: nothing\n"), std::string::npos) << kept.out;

@@ -314,9 +314,6 @@ struct DialogNotTried {
 };
 const DialogNotTried kDialogsNotTried[] = {
     {5560, "stores nothing until the job's password is typed (ZqspoolPasswordDialogTest)"},
-    {2450, "sets the printer's product line and model, which the printer information tests set "
-           "(ZqspoolManualPrinterInfoTest)"},
-    {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest)"},
 };
 
 // What is typed into the fields of each function, and the value the
@@ -403,6 +400,10 @@ const VisitedOnly kVisitedOnly[] = {
            "is confidential its OK waits for the password: Cancel is the way out"},
     {57811, "the user's name and the authentication mode are chosen by ZqspoolPrintAuthTest and "
             "ZqspoolJobUserDialogsTest; it shows the login name, which its OK makes the job's user"},
+    {2450, "sets the printer's product line and model, which the printer information tests set "
+           "(ZqspoolManualPrinterInfoTest, ZqspoolPrinterInfoPreferencesTest)"},
+    {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest, "
+           "ZqspoolPrinterInfoPreferencesTest)"},
 };
 
 const char* VisitedOnlyWhy(WORD dialog)
