@@ -92,6 +92,9 @@ public:
     int MergePublicDEVMODE(const DEVMODEW* source, DEVMODEW* destination) override;
 
     // --- added by the common class ---
+    // As StoreDefaultDEVMODE, but only the printer's default: the calling
+    // user's own printing preferences stay as they are.
+    int StorePrinterDefaultDEVMODE(int reset);
     virtual int Initialize(HANDLE printer, int mode, const DEVMODEW* devmode, DWORD devmodeSize, const BYTE* property,
                            DWORD propertySize, const SConvDevCompanions& companions, LanguageCallback language);
     virtual int GetDEVMODEPrinterFlags(const DEVMODEW* record, DWORD size, DWORD* flags);
@@ -183,6 +186,9 @@ protected:
     void SetClientMade() { clientMade_ = 1; }
 
 private:
+    // The default DEVMODE written for the printer and, with forUser, as the
+    // calling user's printing preferences too.
+    int StoreDefaultDEVMODEs(int reset, bool forUser);
     // --- passes (ConvDevCommon.cpp) ---
     std::vector<DWORD> FunctionList(bool reversed) const;
     bool CanConvert() const;

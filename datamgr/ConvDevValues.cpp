@@ -290,7 +290,11 @@ constexpr DWORD kUserDefaultLevel = 9;
 
 } // namespace
 
-int CConvDevCommon::StoreDefaultDEVMODE(int reset)
+int CConvDevCommon::StoreDefaultDEVMODE(int reset) { return StoreDefaultDEVMODEs(reset, true); }
+
+int CConvDevCommon::StorePrinterDefaultDEVMODE(int reset) { return StoreDefaultDEVMODEs(reset, false); }
+
+int CConvDevCommon::StoreDefaultDEVMODEs(int reset, bool forUser)
 {
     if (Printer() == nullptr) {
         return 0;
@@ -311,7 +315,7 @@ int CConvDevCommon::StoreDefaultDEVMODE(int reset)
         return 0;
     }
     if (!StoreAtLevel(Printer(), kGlobalDefaultLevel, devmode) ||
-        !StoreAtLevel(Printer(), kUserDefaultLevel, devmode)) {
+        (forUser && !StoreAtLevel(Printer(), kUserDefaultLevel, devmode))) {
         return 0;
     }
     return 1;

@@ -335,9 +335,6 @@ struct DialogNotTried {
 };
 const DialogNotTried kDialogsNotTried[] = {
     {5560, "stores nothing until the job's password is typed (ZqspoolPasswordDialogTest)"},
-    {2450, "sets the printer's product line and model, which the printer information tests set "
-           "(ZqspoolManualPrinterInfoTest)"},
-    {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest)"},
 };
 
 // What is typed into the fields of each function, and the value the
@@ -424,6 +421,10 @@ const VisitedOnly kVisitedOnly[] = {
            "is confidential its OK waits for the password: Cancel is the way out"},
     {57811, "the user's name and the authentication mode are chosen by ZqspoolPrintAuthTest and "
             "ZqspoolJobUserDialogsTest; it shows the login name, which its OK makes the job's user"},
+    {2450, "sets the printer's product line and model, which the printer information tests set "
+           "(ZqspoolManualPrinterInfoTest, ZqspoolPrinterInfoPreferencesTest)"},
+    {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest, "
+           "ZqspoolPrinterInfoPreferencesTest)"},
 };
 
 const char* VisitedOnlyWhy(WORD dialog)
@@ -978,10 +979,23 @@ protected:
     }
 
     // What the device sheet keeps with the printer: every value of the
-    // printer's data.
+    // printer's data, and the DEVMODEs of the printer's defaults and of the
+    // user's own printing preferences (its dialogs may write those too).
     std::map<std::u16string, std::vector<BYTE>> PrinterData()
     {
         std::map<std::u16string, std::vector<BYTE>> values;
+        for (const auto& [level, name] :
+             {std::pair{8u, u"(the printer's default DEVMODE)"}, std::pair{9u, u"(the user's printing preferences)"}}) {
+            DWORD needed = 0;
+            GetPrinterW(printer_, level, nullptr, 0, &needed);
+            std::vector<BYTE> record(needed);
+            const DEVMODEW* devMode = nullptr;
+            if (needed >= sizeof(PRINTER_INFO_8W) && GetPrinterW(printer_, level, record.data(), needed, &needed))
+                devMode = reinterpret_cast<const PRINTER_INFO_8W*>(record.data())->pDevMode;
+            const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+            values[name] = devMode ? std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra)
+                                   : std::vector<BYTE>{};
+        }
         for (DWORD index = 0;; ++index) {
             WCHAR name[256] = {};
             std::vector<BYTE> data(1 << 16);

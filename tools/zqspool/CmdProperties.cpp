@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -88,13 +89,53 @@ std::vector<BYTE> PrinterRecord(HANDLE printer, DWORD level)
     });
 }
 
-std::vector<BYTE> DeviceProperties(HANDLE printer)
+// Every value of the printer's data by name.
+std::map<std::u16string, std::vector<BYTE>> AllPrinterData(HANDLE printer)
 {
-    return ReadRecord([&](LPBYTE data, DWORD size, LPDWORD needed) {
+    std::map<std::u16string, std::vector<BYTE>> values;
+    for (DWORD index = 0;; ++index) {
+        DWORD nameNeeded = 0;
         DWORD type = 0;
-        return GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, data, size, needed) ==
-               ERROR_SUCCESS;
-    });
+        DWORD dataNeeded = 0;
+        const DWORD sized = EnumPrinterDataW(printer, index, nullptr, 0, &nameNeeded, &type, nullptr, 0, &dataNeeded);
+        if (sized != ERROR_MORE_DATA && sized != ERROR_SUCCESS)
+            break;
+        std::vector<WCHAR> name(nameNeeded / sizeof(WCHAR) + 1);
+        std::vector<BYTE> data(dataNeeded);
+        if (EnumPrinterDataW(printer, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &nameNeeded,
+                             &type, data.data(), dataNeeded, &dataNeeded) != ERROR_SUCCESS)
+            break;
+        data.resize(dataNeeded);
+        values[std::u16string(name.data())] = std::move(data);
+    }
+    return values;
+}
+
+// The DEVMODE a printer-information level carries (8 the printer's default,
+// 9 the user's printing preferences); empty when none.
+std::vector<BYTE> LevelDevMode(HANDLE printer, DWORD level)
+{
+    const std::vector<BYTE> record = PrinterRecord(printer, level);
+    const DEVMODEW* devMode = record.size() >= sizeof(PRINTER_INFO_8W)
+                                  ? reinterpret_cast<const PRINTER_INFO_8W*>(record.data())->pDevMode
+                                  : nullptr;
+    if (devMode == nullptr)
+        return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+    return std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
+}
+
+// What a sheet run may write: the printer's data, its default settings and
+// the user's printing preferences.
+struct StoredState {
+    std::map<std::u16string, std::vector<BYTE>> data;
+    std::vector<BYTE> printerDefaults;
+    std::vector<BYTE> preferences;
+};
+
+StoredState ReadStoredState(HANDLE printer)
+{
+    return {AllPrinterData(printer), LevelDevMode(printer, 8), LevelDevMode(printer, 9)};
 }
 
 // The language the user chose on a sheet, as the driver's language module
@@ -218,7 +259,7 @@ int RunProperties(const Args& args)
     SheetSession session(kind, printer.get(), module.get(), printerName);
     if (!session.Prepare(reason))
         return Fail(kProperties, printerName + ": " + reason);
-    const std::vector<BYTE> deviceBefore = DeviceProperties(printer.get());
+    const StoredState before = ReadStoredState(printer.get());
     const std::vector<BYTE> languageBefore = KeptLanguage(printer.get());
 
     DialogDriver driver(request.script, 0);
@@ -246,21 +287,50 @@ int RunProperties(const Args& args)
     if (const Action* untaken = driver.Untaken())
         return Fail(kProperties, "the sheet was closed before " + untaken->option);
 
-    std::string stored = "nothing";
-    if (shown == CPSUI_OK && !kind.device && !StoreDocumentOutput(printer.get(), session, stored, reason))
+    std::string documentStored = "nothing";
+    if (shown == CPSUI_OK && !kind.device && !StoreDocumentOutput(printer.get(), session, documentStored, reason))
         return Fail(kProperties, printerName + ": " + reason);
-    // Apply stores the device sheet's record even when the sheet is then
-    // cancelled.
-    if (kind.device && DeviceProperties(printer.get()) != deviceBefore)
-        stored = "device properties";
+    // Everything the run wrote, whoever wrote it: the device sheet and its
+    // dialogs write the printer's records themselves (at once, on Apply or
+    // on OK), even when the sheet is then cancelled.
+    const StoredState after = ReadStoredState(printer.get());
+    std::vector<std::string> written;
+    if (documentStored != "nothing" || after.preferences != before.preferences)
+        written.push_back("printing preferences");
+    if (after.printerDefaults != before.printerDefaults)
+        written.push_back("printer defaults");
+    // The other values of the printer's data the run wrote (the model name
+    // and configuration a printer-information dialog resets, the status
+    // monitor's setting an ink sheet takes over...), by name.
+    std::string otherData;
+    for (const auto& [name, value] : after.data) {
+        const auto old = before.data.find(name);
+        if (old != before.data.end() && old->second == value)
+            continue;
+        if (name == kDevicePropertyValue)
+            written.push_back("device properties");
+        else
+            otherData += " " + Narrow(name);
+    }
+    for (const auto& [name, value] : before.data) {
+        if (after.data.find(name) == after.data.end())
+            otherData += " " + Narrow(name) + " (deleted)";
+    }
     // The language chosen on either sheet is kept for the user at OK, apart
     // from the printer's records.
     if (KeptLanguage(printer.get()) != languageBefore)
-        stored = stored == "nothing" ? "language" : stored + ", language";
+        written.push_back("language");
+    std::string stored;
+    for (const std::string& item : written)
+        stored += (stored.empty() ? "" : ", ") + item;
+    if (stored.empty())
+        stored = "nothing";
     std::fputs(titles.c_str(), stdout);
     PrintShownTexts(driver);
     PrintMessageBoxes();
     std::printf("result: %s\nstored: %s\n", shown == CPSUI_OK ? "ok" : "cancel", stored.c_str());
+    if (!otherData.empty())
+        std::printf("printer data written:%s\n", otherData.c_str());
     return 0;
 }
 

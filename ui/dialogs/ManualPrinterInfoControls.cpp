@@ -300,7 +300,7 @@ int CPrinterInfoManualCategorySelectCombo::FinishCategoryChange(CManualPrinterIn
         engine->ResetFunction(fid);
     session.WritePropertyRecord(overrides, false);
     session.WriteModelName(u"", kModelNameBytes);
-    session.StoreNewDefaults();
+    session.StoreNewDefaults(true);
     ShowFunctionMessage(kSettingsRebuilt, {});
     return result;
 }
@@ -310,6 +310,8 @@ int CPrinterInfoManualCategorySelectCombo::StoreValue(DWORD mode, std::vector<DW
 {
     CManualPrinterInfoSession session(*this);
     if (session.DataManager() == nullptr || !session.Bind())
+        return 0;
+    if (GetElementID() != CurrentValue() && !session.ConfirmPreferencesReset())
         return 0;
     if (!session.ConfirmPrintJobs())
         return 1;
@@ -350,6 +352,8 @@ int CPrinterInfoManualCategoryWithMarketSeriesSelectCombo::StoreValue(DWORD, std
     if (!categoryChanges && session.ReadOr(Fid::MarketSeries, 0) == wanted)
         return 1;
     if (!session.Bind())
+        return 0;
+    if (!session.ConfirmPreferencesReset())
         return 0;
     if (!session.ConfirmPrintJobs())
         return 1;
@@ -443,6 +447,9 @@ int CPrinterInfoManualModelSelectCombo::StoreValue(DWORD mode, std::vector<DWORD
     DataMgr::CDataManagerCommon* data = session.DataManager();
     if (data == nullptr || !session.Bind())
         return 0;
+    // The printer's own model takes nothing but the function's value.
+    if (GetElementID() != kReportedModel && GetElementID() != CurrentValue() && !session.ConfirmPreferencesReset())
+        return 0;
     if (!session.ConfirmPrintJobs())
         return 1;
     const int result = CCombo::StoreValue(mode, messages, optionA, optionB, extra);
@@ -469,18 +476,29 @@ int CPrinterInfoManualModelSelectCombo::StoreValue(DWORD mode, std::vector<DWORD
     session.WritePropertyRecord({{Fid::Model, chosen}}, false);
     session.WriteModelName(name, kModelNameBytes);
     session.DeleteQueueCaches();
-    session.StoreNewDefaults();
+    session.StoreNewDefaults(true);
     ShowFunctionMessage(kSettingsRebuilt, {});
     return result;
 }
 
 // --- OK --------------------------------------------------------------------
 
+int COKButtonManualSetPrinterInfo::OnInit()
+{
+    CManualPrinterInfoSession session(*this);
+    opened_ = session.RecordValues();
+    return 1;
+}
+
 int COKButtonManualSetPrinterInfo::OnClick()
 {
     CManualPrinterInfoSession session(*this);
     if (session.DataManager() == nullptr || session.Engine() == nullptr)
         return 0;
+    // Nothing chosen in the dialog: nothing is written, so the printer's and
+    // the user's stored settings stay as they were.
+    if (session.RecordValues() == opened_)
+        return COKButton::OnClick();
     if (session.ReadOr(Fid::Model, kGenericModel) == kGenericModel) {
         if (!session.Bind())
             return 0;
@@ -494,7 +512,10 @@ int COKButtonManualSetPrinterInfo::OnClick()
             stored != priority)
             SetPrinterDataW(session.Printer(), const_cast<LPWSTR>(u"PCLPriority"), REG_DWORD,
                             reinterpret_cast<LPBYTE>(&priority), sizeof priority);
-        session.StoreNewDefaults();
+        // The options chosen here leave every choice of the user's own
+        // preferences meaningful (a paper source no longer fitted prints as
+        // one that is): only the printer's defaults follow them.
+        session.StoreNewDefaults(false);
     }
     session.WritePropertyRecord({}, true);
     return COKButton::OnClick();

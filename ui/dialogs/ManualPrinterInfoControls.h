@@ -6,6 +6,7 @@
 // queue's stored configuration, so that the model is rebuilt for it.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/spooler/Printers.h"
@@ -90,8 +91,14 @@ private:
 class COKButtonManualSetPrinterInfo : public COKButton {
 public:
     using COKButton::COKButton;
-    int OnInit() override { return 1; }
+    // Notes the printer information the dialog opened with.
+    int OnInit() override;
+    // Stores nothing when the dialog changed nothing; otherwise the printer's
+    // records and its default settings, never the user's own preferences.
     int OnClick() override;
+
+private:
+    std::map<DWORD, DWORD> opened_;
 };
 
 class CListBoxManualSetOptionBin : public CListBox {

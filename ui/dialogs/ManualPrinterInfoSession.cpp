@@ -33,6 +33,10 @@ constexpr DWORD kBindFlags = 0x2;
 constexpr DWORD kPclOnlyFlag = 0x100;
 constexpr DWORD kNoAnswer = 7;
 constexpr DWORD kAskAboutJobs = 84;
+constexpr DWORD kAskAboutPreferences = 88;
+constexpr DWORD kOkAnswer = 1;
+constexpr DWORD kYesAnswer = 6;
+constexpr DWORD kUserPreferencesLevel = 9;
 constexpr DWORD kConfigurationValue = 10;
 constexpr DWORD kMemoryValue = 17;
 constexpr DWORD kUnitValue = 18;
@@ -111,6 +115,19 @@ bool CManualPrinterInfoSession::ConfirmPrintJobs()
     return true;
 }
 
+bool CManualPrinterInfoSession::ConfirmPreferencesReset()
+{
+    DWORD needed = 0;
+    GetPrinterW(Printer(), kUserPreferencesLevel, nullptr, 0, &needed);
+    std::vector<BYTE> record(needed);
+    if (needed < sizeof(PRINTER_INFO_9W) ||
+        !GetPrinterW(Printer(), kUserPreferencesLevel, record.data(), needed, &needed) ||
+        reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode == nullptr)
+        return true;
+    const int answer = control_.ShowFunctionMessage(kAskAboutPreferences, {});
+    return answer == static_cast<int>(kOkAnswer) || answer == static_cast<int>(kYesAnswer);
+}
+
 void CManualPrinterInfoSession::TellConfiguration(bool ask161)
 {
     const DWORD flags = Info::ConfigurationFlags(ReadOr(Info::Fid::Engine, 0), ReadOr(Info::Fid::MarketSeries, 0),
@@ -154,6 +171,22 @@ bool CManualPrinterInfoSession::Set(DWORD fid, DWORD value) const
     if (engine->GetFunctionType(fid) == UICore::FunctionValueType::Integer)
         return SUCCEEDED(engine->SetIntValue(fid, static_cast<LONG>(value), nullptr, 0));
     return SUCCEEDED(engine->SetCurrentElement(fid, value, nullptr, 0, 0, 0, 1, nullptr, 0, 0));
+}
+
+std::map<DWORD, DWORD> CManualPrinterInfoSession::RecordValues() const
+{
+    std::map<DWORD, DWORD> values;
+    auto take = [&](const auto& group) {
+        for (DWORD fid : group) {
+            DWORD value = 0;
+            if (Read(fid, &value))
+                values[fid] = value;
+        }
+    };
+    take(kLeadingItems);
+    take(kReadableItems);
+    take(kTrailingItems);
+    return values;
 }
 
 bool CManualPrinterInfoSession::WritePropertyRecord(const std::map<DWORD, DWORD>& overrides, bool with169)
@@ -244,12 +277,16 @@ void CManualPrinterInfoSession::DeleteQueueCaches()
     }
 }
 
-void CManualPrinterInfoSession::StoreNewDefaults()
+void CManualPrinterInfoSession::StoreNewDefaults(bool forUser)
 {
     if (dataManager_ == nullptr)
         return;
-    if (ConvDev::IConvDev* converter = dataManager_->GetConvDev())
-        converter->StoreDefaultDevModes(1);
+    if (ConvDev::CConvDevCommon* converter = dataManager_->GetConvDevWithProperty()) {
+        if (forUser)
+            converter->StoreDefaultDevModes(1);
+        else
+            converter->StorePrinterDefaultDEVMODE(1);
+    }
     IFilePath* paths = dataManager_->GetFilePathManager();
     WCHAR configuration[kPathChars] = {};
     if (paths != nullptr && paths->GetPath(kConfigurationPath, configuration, kPathChars, nullptr))

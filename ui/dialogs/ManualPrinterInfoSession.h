@@ -43,6 +43,10 @@ public:
     // waiting jobs (nothing may change then); waiting jobs are deleted
     // otherwise.
     bool ConfirmPrintJobs();
+    // The question before a change that returns the user's own printing
+    // preferences to the new defaults: false when the user cancels it (nothing
+    // may change then); true at once for a user who keeps none.
+    bool ConfirmPreferencesReset();
     // The module told the configuration of 155, 156 and 158, and what it
     // answers for 160 (and 161 when asked) set in the engine.
     void TellConfiguration(bool ask161);
@@ -52,6 +56,9 @@ public:
     DWORD ReadOr(DWORD fid, DWORD fallback) const;
     bool Set(DWORD fid, DWORD value) const;
 
+    // The readable values of the functions the device-property record
+    // carries: equal before and after means the dialog changed nothing.
+    std::map<DWORD, DWORD> RecordValues() const;
     // Rewrites ZQDeviceProperty from the engine's values (overrides win),
     // starting from the stored record or, when that is missing or invalid,
     // the default one. False when no record could be made or written.
@@ -64,9 +71,10 @@ public:
     // The queue's cached copies deleted: only for a well-formed ZQPQGUID and
     // only inside the driver's cache folder.
     void DeleteQueueCaches();
-    // The stored default DEVMODEs and configuration difference after a change
-    // of model or category.
-    void StoreNewDefaults();
+    // The printer's stored default DEVMODE and configuration difference after
+    // a change; with forUser the calling user's printing preferences are
+    // returned to those defaults too.
+    void StoreNewDefaults(bool forUser);
 
 private:
     CComCtrl& control_;
