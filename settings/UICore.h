@@ -9,6 +9,7 @@
 // elements, stored snapshots and the converter queries in UICoreUserData.cpp.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -210,6 +211,9 @@ public:
     // id meanwhile, so the element moved (in the engine too). `eid` when it
     // kept its id.
     DWORD SavedEid(DWORD functionId, DWORD eid) const;
+    // The bytes this engine last wrote to the user data file; empty before
+    // its first write.
+    const std::vector<uint8_t>& LastStoredUserImage() const { return lastStoredUserImage_; }
 
     // Stored snapshots. TakeSnapshot with copy 0 points at the live nodes.
     std::unique_ptr<CCoreDevmode> TakeSnapshot(DWORD copy);
@@ -307,6 +311,7 @@ protected:
     std::set<DWORD> userElementsRemoved_;
     // Elements the last save of each function moved to another id.
     std::map<DWORD, std::map<DWORD, DWORD>> savedEids_;
+    std::vector<uint8_t> lastStoredUserImage_;
     bool StoreUserImageChanges(LPCWSTR path, const std::vector<CCoreFunction*>& written,
                                std::map<DWORD, NodeList>& before);
     static bool MergeUserList(CCoreFunction& function, const NodeList& before, NodeList& mine, NodeList& stored,

@@ -346,8 +346,11 @@ bool CUICore::StoreUserImageChanges(LPCWSTR path, const std::vector<CCoreFunctio
         if (!moved.empty())
             renumbered.emplace_back(function, std::move(moved));
     }
-    if (changed && file.SaveFile(path) != 1)
-        return false;
+    if (changed) {
+        if (file.SaveFile(path) != 1)
+            return false;
+        lastStoredUserImage_ = file.ImageBytes();
+    }
     if (renumbered.empty())
         return true;
     // The moved elements take their stored ids here too, and what this

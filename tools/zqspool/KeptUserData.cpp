@@ -324,8 +324,13 @@ void CKeptUserData::RestoreUserImage() const
     if (now == userBytes_)
         return;
     const std::optional<std::string> run = RunImage(false);
+    // The file as the run last wrote it: the run's own entries merged into
+    // what the file held then.
+    std::optional<std::string> lastWritten;
+    if (UICore::CUICore* engine = data_.GetUICore(); engine && !engine->LastStoredUserImage().empty())
+        lastWritten.emplace(engine->LastStoredUserImage().begin(), engine->LastStoredUserImage().end());
     std::string reason;
-    if (now && now == run) {
+    if (now && (now == run || now == lastWritten)) {
         // The file is the run's last save: all of it goes back.
         if (!userBytes_) {
             std::error_code ignored;
