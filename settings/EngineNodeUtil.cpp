@@ -73,4 +73,39 @@ bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b)
            groupA == groupB;
 }
 
+bool SameNodeContent(const CCoreBaseInfo& a, const CCoreBaseInfo& b)
+{
+    if (a.Kind() != b.Kind() || a.ContentType() != b.ContentType() || a.Name() != b.Name() ||
+        a.TextContent() != b.TextContent())
+        return false;
+    LONG numberA = 0, numberB = 0;
+    if (a.GetIntValue(kSelfKind, &numberA) != b.GetIntValue(kSelfKind, &numberB) || numberA != numberB)
+        return false;
+    double realA = 0, realB = 0;
+    if (a.GetDoubleValue(kSelfKind, &realA) != b.GetDoubleValue(kSelfKind, &realB) || realA != realB)
+        return false;
+    const auto& itemsA = a.Items();
+    const auto& itemsB = b.Items();
+    if (itemsA.size() != itemsB.size())
+        return false;
+    for (std::size_t i = 0; i < itemsA.size(); ++i) {
+        const CoreAttributeItem& x = itemsA[i];
+        const CoreAttributeItem& y = itemsB[i];
+        if (x.id != y.id || x.type != y.type || x.name != y.name || x.text != y.text)
+            return false;
+        if (x.type == ItemType::Double ? x.doubleValue != y.doubleValue
+                                       : x.type != ItemType::Text && x.intValue != y.intValue)
+            return false;
+    }
+    const auto& childrenA = a.Children();
+    const auto& childrenB = b.Children();
+    if (childrenA.size() != childrenB.size())
+        return false;
+    for (auto x = childrenA.begin(), y = childrenB.begin(); x != childrenA.end(); ++x, ++y) {
+        if (!*x || !*y ? *x != *y : !SameNodeContent(**x, **y))
+            return false;
+    }
+    return true;
+}
+
 } // namespace UICore

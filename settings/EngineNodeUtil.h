@@ -55,6 +55,10 @@ std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars);
 // True when both nodes are present and carry the same `group_id`.
 bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b);
 
+// True when two nodes of user data hold the same: kind, name, content,
+// attributes and children alike.
+bool SameNodeContent(const CCoreBaseInfo& a, const CCoreBaseInfo& b);
+
 // Restores the priority order that a set operation changed for its length
 // (a null priority list is left alone).
 class PriorityOrderGuard {

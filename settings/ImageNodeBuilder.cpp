@@ -1,7 +1,9 @@
 #include "settings/ImageNodeBuilder.h"
 
 #include <bit>
+#include <charconv>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "settings/ConfigVocabulary.h"
@@ -22,6 +24,17 @@ LONG SignedValue(const SModelImageAttr& record)
 }
 
 double WidenedFloat(uint32_t bits) { return static_cast<double>(std::bit_cast<float>(bits)); }
+
+// The shortest text that reads back as the number, with a fraction.
+std::u16string ShortestText(double number)
+{
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+    std::u16string text(buffer, written.ptr);
+    if (text.find_first_of(u".eEn") == std::u16string::npos)
+        text += u".0";
+    return text;
+}
 
 bool HasAttributeList(const SModelImageNode& record)
 {
@@ -159,6 +172,11 @@ bool ImageNodeBuilder::SetContent(CCoreBaseInfo& node, WORD index, const SModelI
                 node.text_ = std::move(text);
                 node.ConvertContent();
             }
+        } else if (const SModelImageAttr* real = tables_.ValueRecord(index, F::kValueFloat)) {
+            // A number with a fraction that a float holds exactly: read as
+            // the text that gives it.
+            node.text_ = ShortestText(WidenedFloat(real->first32));
+            node.ConvertContent();
         }
         return true;
     case ContentDouble:

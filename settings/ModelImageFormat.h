@@ -13,9 +13,12 @@ static_assert(std::endian::native == std::endian::little, "image records are sto
 
 namespace ModelImageFormat {
 constexpr uint32_t kMagic = 0x10101010;
-// Version 2 keeps doubles whole (kValueDouble, kAttrDouble) and the text of a
-// number with a fraction where the vocabulary types it an integer. Version 1
-// images held 32-bit floats and cut such numbers to integers: a cache of that
+// Version 2 adds records that keep a double whole (kValueDouble, kAttrDouble)
+// and the text of a number with a fraction where the vocabulary types it an
+// integer. A real number a 32-bit float holds exactly is written as a float
+// (kValueFloat, kAttrFloat), so user and administrator data whose every value
+// fits version 1 are written as version 1, which every reader of such data
+// takes. Version 1 images from before cut such numbers: a cache of that
 // version is compiled again, user and administrator data are still read.
 constexpr uint16_t kFormatVersion = 2;
 constexpr uint16_t kFormatVersionFloat32 = 1;

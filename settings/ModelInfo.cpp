@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
 #include "settings/ThreadComInit.h"
+#include "settings/UserImageLock.h"
 
 namespace UICore {
 
@@ -362,7 +364,14 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         WCHAR userPath[kPathCapacity] = {};
         auto user = std::make_unique<CModelInfoBinHandler>();
         if (paths->GetPath(kPathUserImage, userPath, kPathCapacity, nullptr)) {
-            const HRESULT read = user->LoadFile(userPath, 0);
+            HRESULT read = user->LoadFile(userPath, 0);
+            // A file another program is writing this moment is read again in
+            // its turn before it is taken for damaged.
+            std::optional<CUserImageLock> turn;
+            if (read != S_OK && read != E_OUTOFMEMORY && HoldsBytes(zq::HostPathOf(userPath))) {
+                turn.emplace(userPath);
+                read = user->LoadFile(userPath, 0);
+            }
             // The next save would write the empty image over a file that
             // holds every user's papers and presets of the driver.
             if (read != S_OK && read != E_OUTOFMEMORY && HoldsBytes(zq::HostPathOf(userPath))) {

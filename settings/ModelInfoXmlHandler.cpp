@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -200,7 +201,8 @@ private:
         ++nodeCount;
         ++attrCount;
         std::u16string text = TextOf(node);
-        if (rule.type == TextType::Integer && IsFractionalNumberText(text, nullptr)) {
+        double number = 0;
+        if (rule.type == TextType::Integer && IsFractionalNumberText(text, &number) && !HeldExactlyAsFloat(number)) {
             if (!FitsStringRecord(text.size()))
                 return E_FAIL;
             ++stringCount;
@@ -350,16 +352,14 @@ private:
         case ValueInteger: {
             double fractional = 0.0;
             if (IsFractionalNumberText(value, &fractional)) {
-                record.type = F::kAttrDouble;
-                PutRecordDouble(fractional, &record);
+                PutRealAttribute(fractional, &record);
                 return S_OK;
             }
             record.type = F::kAttrInteger;
             return !value.empty() && PutInteger(value, &record) ? S_OK : E_FAIL;
         }
         case ValueDouble: {
-            record.type = F::kAttrDouble;
-            PutRecordDouble(ParseDoubleText(value), &record);
+            PutRealAttribute(ParseDoubleText(value), &record);
             return S_OK;
         }
         case ValueKeyword: {
@@ -375,6 +375,24 @@ private:
             record.first32 = static_cast<uint32_t>(stringCount);
             return PutText(value);
         }
+    }
+
+    // A real number goes into a single-precision record where that holds it
+    // exactly (every reader of the image knows those), else whole.
+    static bool HeldExactlyAsFloat(double number)
+    {
+        return std::isnan(number) ? false : static_cast<double>(static_cast<float>(number)) == number;
+    }
+    static void PutRealAttribute(double number, SModelImageAttr* record)
+    {
+        if (HeldExactlyAsFloat(number)) {
+            record->type = F::kAttrFloat;
+            record->first32 = std::bit_cast<uint32_t>(static_cast<float>(number));
+            record->second32 = 0;
+            return;
+        }
+        record->type = F::kAttrDouble;
+        PutRecordDouble(number, record);
     }
 
     // An empty text node reads as 0; an empty attribute is refused by the caller.
@@ -402,21 +420,36 @@ private:
         value.second = 1;
         std::u16string text = TextOf(node);
         switch (rule.type) {
-        case TextType::Integer:
-            // The text of a number with a fraction is kept as written: it is
-            // whole in the integer view and a double in the real one, as when
-            // the model is read from its XML.
-            if (IsFractionalNumberText(text, nullptr)) {
+        case TextType::Integer: {
+            // A number with a fraction is whole in the integer view and a
+            // double in the real one, as when the model is read from its XML:
+            // a float record holds it where a float holds it exactly, else its
+            // text is kept as written.
+            double number = 0;
+            if (IsFractionalNumberText(text, &number)) {
+                if (HeldExactlyAsFloat(number)) {
+                    value.type = F::kValueFloat;
+                    value.first32 = std::bit_cast<uint32_t>(static_cast<float>(number));
+                    return S_OK;
+                }
                 value.type = F::kValueString;
                 value.first32 = static_cast<uint32_t>(stringCount);
                 return PutText(text);
             }
             value.type = F::kValueInteger;
             return PutInteger(text, &value) ? S_OK : E_FAIL;
-        case TextType::Float:
-            value.type = F::kValueDouble;
-            PutRecordDouble(ParseDoubleText(text), &value);
+        }
+        case TextType::Float: {
+            const double number = ParseDoubleText(text);
+            if (HeldExactlyAsFloat(number)) {
+                value.type = F::kValueFloat;
+                value.first32 = std::bit_cast<uint32_t>(static_cast<float>(number));
+            } else {
+                value.type = F::kValueDouble;
+                PutRecordDouble(number, &value);
+            }
             return S_OK;
+        }
         case TextType::Binary:
             value.type = F::kValueBinary;
             value.first32 = static_cast<uint32_t>(stringCount);
@@ -618,11 +651,15 @@ private:
         return (sign < 0 ? u"-" : u"") + std::u16string(buffer);
     }
 
+    // A float record's value, widened to a double.
+    static double FloatOf(uint32_t bits) { return static_cast<double>(std::bit_cast<float>(bits)); }
+
+    static std::u16string DoubleText(const SModelImageAttr& record) { return RealText(RecordDouble(record)); }
+
     // The shortest text that reads back as the very same double, and as a
     // double: a whole one keeps a fraction ("-1000.0").
-    static std::u16string DoubleText(const SModelImageAttr& record)
+    static std::u16string RealText(double number)
     {
-        const double number = RecordDouble(record);
         char buffer[kNumberBuffer];
         const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
         std::u16string text(buffer, written.ptr);
@@ -642,12 +679,7 @@ private:
         *name = shortName;
         switch (record.type) {
         case kAttrInteger: *value = SignedText(record.first32, static_cast<int32_t>(record.second32)); return S_OK;
-        case kAttrFloat: {
-            float f = 0.0f;
-            std::memcpy(&f, &record.first32, sizeof f);
-            *value = zq::Utf8ToWide(zq::RealText(f));
-            return S_OK;
-        }
+        case kAttrFloat: *value = RealText(FloatOf(record.first32)); return S_OK;
         case kAttrDouble: *value = DoubleText(record); return S_OK;
         case kAttrText: return Text(record.first32, value) ? S_OK : E_FAIL;
         case kAttrKeyword: {
@@ -696,6 +728,7 @@ private:
         switch (value->type) {
         case kValueInteger: text = SignedText(value->first32, static_cast<int32_t>(value->second32)); break;
         case kValueDouble: text = DoubleText(*value); break;
+        case kValueFloat: text = RealText(FloatOf(value->first32)); break;
         case kValueString:
             if (!Text(value->first32, &text))
                 return E_FAIL;

@@ -9,6 +9,7 @@
 // elements, stored snapshots and the converter queries in UICoreUserData.cpp.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -201,7 +202,18 @@ public:
                              const DWORD* maxLength);
     HRESULT DeleteElement(DWORD functionId, DWORD eid);
     int RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD ignored);
+    // Stores this engine's change of the function's user-made elements (all
+    // functions with -1) in the driver's user data file, which other programs
+    // change too (mode 1 also in the administrator's image).
     HRESULT SaveUserData(DWORD functionId, DWORD mode);
+    // The id under which the last save of the function stored the element
+    // the engine had added as `eid`: another program's entry had taken that
+    // id meanwhile, so the element moved (in the engine too). `eid` when it
+    // kept its id.
+    DWORD SavedEid(DWORD functionId, DWORD eid) const;
+    // The bytes this engine last wrote to the user data file; empty before
+    // its first write.
+    const std::vector<uint8_t>& LastStoredUserImage() const { return lastStoredUserImage_; }
 
     // Stored snapshots. TakeSnapshot with copy 0 points at the live nodes.
     std::unique_ptr<CCoreDevmode> TakeSnapshot(DWORD copy);
@@ -297,6 +309,13 @@ protected:
     // the next save writes their lists even when no user-made element is
     // left, so that the images forget the removed ones.
     std::set<DWORD> userElementsRemoved_;
+    // Elements the last save of each function moved to another id.
+    std::map<DWORD, std::map<DWORD, DWORD>> savedEids_;
+    std::vector<uint8_t> lastStoredUserImage_;
+    bool StoreUserImageChanges(LPCWSTR path, const std::vector<CCoreFunction*>& written,
+                               std::map<DWORD, NodeList>& before);
+    static bool MergeUserList(CCoreFunction& function, const NodeList& before, NodeList& mine, NodeList& stored,
+                              std::map<DWORD, DWORD>& moved, bool& changed);
 
     // ---- Paper, layout and finishing queries (UICorePaperLayout.cpp) ----
 public:

@@ -1,11 +1,21 @@
 // User-made elements (user paper sizes, user presets): adding, naming and
 // removing them, and saving them to the user image file and the
 // administrator image in the printer data.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/FileApi.h"
+#include "platform/LastError.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
@@ -13,6 +23,7 @@
 #include "settings/EngineNodeUtil.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/UICore.h"
+#include "settings/UserImageLock.h"
 
 namespace UICore {
 
@@ -59,7 +70,89 @@ bool StoreAdminImage(HANDLE printer, IModelInfoHandler& image)
     return image.SaveToPrinterData(admin, kAdminImageValueName) == 1;
 }
 
+// The file holds no image at all yet (missing or made empty): the lists
+// start from none. A file with bytes that do not load is damaged.
+bool IsEmptyOrMissingFile(LPCWSTR path)
+{
+    struct stat status {};
+    const std::filesystem::path file = zq::HostPathOf(path);
+    if (::stat(file.c_str(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+NodeList::iterator FindEid(NodeList& list, DWORD eid)
+{
+    return std::find_if(list.begin(), list.end(), [eid](const auto& node) { return GetNodeEid(node.get()) == eid; });
+}
+
+const CCoreBaseInfo* FindEidIn(const NodeList& list, DWORD eid)
+{
+    for (const auto& node : list) {
+        if (GetNodeEid(node.get()) == eid)
+            return node.get();
+    }
+    return nullptr;
+}
+
+// The first id after `eid` that neither the file's list, nor the engine's,
+// nor what this engine last stored uses; an administrator's id stays among
+// the administrator's and a user's below them. 0 when none is left.
+DWORD NextFreeEid(DWORD eid, CCoreFunction& function, const NodeList& before, const NodeList& stored)
+{
+    const DWORD end = eid < kFirstAdminEid ? kFirstAdminEid : 0xFFFF;
+    for (DWORD candidate = eid + 1; candidate < end; ++candidate) {
+        if (!function.FindElement(candidate) && !FindEidIn(before, candidate) && !FindEidIn(stored, candidate))
+            return candidate;
+    }
+    return 0;
+}
+
 } // namespace
+
+// Applies to `stored` (the file's list of the function) the change from
+// `before` to `mine`: an element removed goes, one added or changed takes
+// its place or is appended. An added element whose id the file holds for
+// another entry moves to a free id (listed in `moved`). False when no id is
+// left for it.
+bool CUICore::MergeUserList(CCoreFunction& function, const NodeList& before, NodeList& mine, NodeList& stored,
+                            std::map<DWORD, DWORD>& moved, bool& changed)
+{
+    for (const auto& old : before) {
+        const DWORD eid = GetNodeEid(old.get());
+        if (FindEidIn(mine, eid))
+            continue;
+        if (auto at = FindEid(stored, eid); at != stored.end()) {
+            stored.erase(at);
+            changed = true;
+        }
+    }
+    for (auto& node : mine) {
+        const DWORD eid = GetNodeEid(node.get());
+        const CCoreBaseInfo* old = FindEidIn(before, eid);
+        if (old && SameNodeContent(*old, *node))
+            continue; // not changed here: the file's entry stays as it is
+        auto at = FindEid(stored, eid);
+        if (at != stored.end() && SameNodeContent(**at, *node))
+            continue;
+        if (!old && at != stored.end()) {
+            const DWORD free = NextFreeEid(eid, function, before, stored);
+            if (free == 0) {
+                SetLastError(ERROR_NO_MORE_ITEMS);
+                return false;
+            }
+            node->SetAttributeInt(kSelfKind, NodeAttr::Eid, static_cast<LONG>(free));
+            moved[eid] = free;
+            at = stored.end();
+        }
+        if (at != stored.end())
+            *at = std::move(node);
+        else
+            stored.push_back(std::move(node));
+        changed = true;
+    }
+    return true;
+}
 
 HRESULT CUICore::AddCustomElement(DWORD functionId, DWORD eid, CNodeDataAccessor* out)
 {
@@ -172,11 +265,27 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
     IModelInfoHandler* user = modelInfo_->UserSource();
     if (!user)
         return E_FAIL;
+    WCHAR path[kPathCapacity] = {};
+    if (!paths_ || !paths_->GetPath(kPathUserImage, path, kPathCapacity, nullptr))
+        return E_FAIL;
+    // What this engine last read or stored of each list: the change to store
+    // is the difference between that and the lists as they are now.
+    std::map<DWORD, NodeList> before;
+    for (CCoreFunction* function : written)
+        user->GetElementList(function->FunctionId(), &before[function->FunctionId()]);
     if (!WriteLists(*modelInfo_, written, 0))
         return E_FAIL;
-    WCHAR path[kPathCapacity] = {};
-    if (!paths_ || !paths_->GetPath(kPathUserImage, path, kPathCapacity, nullptr) || user->SaveFile(path) != 1)
+    for (CCoreFunction* function : written)
+        savedEids_.erase(function->FunctionId());
+    if (!StoreUserImageChanges(path, written, before)) {
+        // Nothing was stored: what this engine holds as stored stays as it
+        // was, so that the change is stored by the next save.
+        const DWORD error = GetLastError();
+        for (CCoreFunction* function : written)
+            modelInfo_->WriteElements(function->FunctionId(), before[function->FunctionId()], 0);
+        SetLastError(error);
         return E_FAIL;
+    }
     modelInfo_->RemoveVirtualizedUserData();
     if (mode != kSaveWithAdministrator)
         return S_OK;
@@ -185,6 +294,77 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
     if (!admin || !WriteLists(*modelInfo_, written, 1))
         return E_FAIL;
     return StoreAdminImage(printer_, *admin) ? S_OK : E_FAIL;
+}
+
+DWORD CUICore::SavedEid(DWORD functionId, DWORD eid) const
+{
+    const auto function = savedEids_.find(functionId);
+    if (function == savedEids_.end())
+        return eid;
+    const auto moved = function->second.find(eid);
+    return moved == function->second.end() ? eid : moved->second;
+}
+
+// The file is shared by every user and program of the driver: under the
+// file's lock it is read again as it is now, and only this engine's change
+// of each written list (the elements it added, changed or removed since it
+// last read or stored them) is applied to it; every other entry stays as the
+// file holds it. An element this engine added under an id that another
+// program's entry took meanwhile gets the next free id, here and in the file.
+bool CUICore::StoreUserImageChanges(LPCWSTR path, const std::vector<CCoreFunction*>& written,
+                                    std::map<DWORD, NodeList>& before)
+{
+    IModelInfoHandler* user = modelInfo_->UserSource();
+    CUserImageLock lock(path);
+    if (!lock.Held()) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    CModelInfoBinHandler file;
+    if (file.LoadFile(path, 0) != S_OK && !IsEmptyOrMissingFile(path)) {
+        // Damaged since this engine read it: it is not written over.
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    bool changed = false;
+    std::vector<std::pair<CCoreFunction*, std::map<DWORD, DWORD>>> renumbered;
+    for (CCoreFunction* function : written) {
+        const DWORD fid = function->FunctionId();
+        NodeList mine;
+        user->GetElementList(fid, &mine);
+        NodeList stored;
+        file.GetElementList(fid, &stored);
+        std::map<DWORD, DWORD> moved;
+        bool listChanged = false;
+        if (!MergeUserList(*function, before[fid], mine, stored, moved, listChanged))
+            return false;
+        if (!listChanged)
+            continue;
+        if (!file.WriteElements(fid, stored, modelInfo_->Version(), 0))
+            return false;
+        changed = true;
+        if (!moved.empty())
+            renumbered.emplace_back(function, std::move(moved));
+    }
+    if (changed) {
+        if (file.SaveFile(path) != 1)
+            return false;
+        lastStoredUserImage_ = file.ImageBytes();
+    }
+    if (renumbered.empty())
+        return true;
+    // The moved elements take their stored ids here too, and what this
+    // engine holds of the lists is what it stored.
+    std::vector<CCoreFunction*> functions;
+    for (auto& [function, moved] : renumbered) {
+        for (const auto& [from, to] : moved) {
+            if (CCoreBaseInfo* node = function->FindElement(from))
+                node->SetAttributeInt(kSelfKind, NodeAttr::Eid, static_cast<LONG>(to));
+        }
+        savedEids_[function->FunctionId()] = std::move(moved);
+        functions.push_back(function);
+    }
+    return WriteLists(*modelInfo_, functions, 0);
 }
 
 } // namespace UICore

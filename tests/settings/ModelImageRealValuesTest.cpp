@@ -183,7 +183,8 @@ std::u16string UserDocument(const std::u16string& body)
 // Whether a reader of the first format takes the image: magic and format
 // version 1, the sections packed as the header counts them, and only the
 // record types of that format, each value record of the type its element's
-// content asks for.
+// content asks for (or a float, for a number with a fraction under an
+// integer element).
 bool ReadsAsFormat1(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < sizeof(SModelImageHeader))
@@ -224,7 +225,9 @@ bool ReadsAsFormat1(const std::vector<uint8_t>& bytes)
                                   : content == ContentDouble ? 2
                                   : content == ContentBinary ? 4
                                                              : 3;
-        if (attrs[node.attrList].type != expected)
+        // A number with a fraction under an integer element: a float.
+        const uint16_t type = attrs[node.attrList].type;
+        if (type != expected && !(content == ContentInteger && type == 2))
             return false;
     }
     return true;
@@ -233,8 +236,9 @@ bool ReadsAsFormat1(const std::vector<uint8_t>& bytes)
 } // namespace
 
 // User and administrator data hold a real value only now and then: an image
-// without one is written in the first format, which a reader of that format
-// takes; only a real value needs the second. A model cache stays of the
+// whose every value the first format holds exactly (a real value a float
+// holds exactly included) is written in that format, which a reader of that
+// format takes; only a value it cannot hold needs the second. A model cache stays of the
 // second format, since one of the first is compiled again.
 TEST(ModelImageRealValuesTest, UserDataWithoutARealValueIsWrittenInTheFirstFormat)
 {
@@ -242,14 +246,26 @@ TEST(ModelImageRealValuesTest, UserDataWithoutARealValueIsWrittenInTheFirstForma
         const char* label;
         std::u16string body;
         uint16_t version;
+        double real = 0; // the value of element 0 of function 482, where it has one
     };
     const Case cases[] = {
         {"whole numbers only", u"<f><F f=\"16\" t=\"2\"><E e=\"10003\" D=\"t\"><V n=\"0\" x=\"100\">15</V></E></F></f>",
          1},
         {"no value at all", u"<f><F f=\"16\"><E e=\"10003\" D=\"t\"/></F></f>", 1},
-        {"a real value", u"<f><F f=\"482\" t=\"3\"><E e=\"0\" D=\"t\"><V>2.5</V></E></F></f>", 2},
-        {"a fraction where an integer is typed", u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V>2.5</V></E></F></f>", 2},
-        {"a real limit", u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"0.5\">3</V></E></F></f>", 2},
+        {"a real value a float holds exactly", u"<f><F f=\"482\" t=\"3\"><E e=\"0\" D=\"t\"><V>2.5</V></E></F></f>", 1,
+         2.5},
+        {"real values of a preset", u"<f><F f=\"482\" t=\"3\"><E e=\"0\" D=\"t\"><V n=\"1.25\">2.5</V></E></F></f>", 1,
+         2.5},
+        {"a real value a float cannot hold", u"<f><F f=\"482\" t=\"3\"><E e=\"0\" D=\"t\"><V>0.1</V></E></F></f>", 2,
+         0.1},
+        {"a fraction a float holds where an integer is typed",
+         u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V>2.5</V></E></F></f>", 1},
+        {"a fraction a float cannot hold where an integer is typed",
+         u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V>0.1</V></E></F></f>", 2},
+        {"a real limit a float holds exactly",
+         u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"0.5\">3</V></E></F></f>", 1},
+        {"a real limit a float cannot hold", u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"0.3\">3</V></E></F></f>",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -263,6 +279,16 @@ TEST(ModelImageRealValuesTest, UserDataWithoutARealValueIsWrittenInTheFirstForma
         CModelInfoBinHandler data;
         ASSERT_EQ(data.LoadFromBytes(bytes.data(), bytes.size(), 0), S_OK);
         EXPECT_TRUE(data.ImageBytes() == bytes) << "read and written again, it stays as it was";
+        if (c.real != 0) {
+            EXPECT_TRUE(SameBits(ViewOf(data, 482).real, c.real));
+        }
+        // Another function's list written beside it: the image is made anew
+        // from its records, and the values and the format stay.
+        ASSERT_EQ(data.WriteElements(16, NodeList{}, 3, 0), 1);
+        EXPECT_EQ(data.Header().formatVersion, c.version);
+        if (c.real != 0) {
+            EXPECT_TRUE(SameBits(ViewOf(data, 482).real, c.real));
+        }
 
         CModelInfoBinHandler cache;
         ASSERT_EQ(Compile(WithDocument(c.body), cache), S_OK);

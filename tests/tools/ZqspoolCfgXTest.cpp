@@ -197,12 +197,18 @@ TEST_F(ZqspoolCfgXTest, AConfigurationFolderWithoutTheModelStartsFromTheDriversO
         std::filesystem::remove(saved);
         const auto before = std::distance(std::filesystem::directory_iterator(HostPathOf(Utf8ToWide(folder).c_str())),
                                           std::filesystem::directory_iterator());
+        // The same save without the edit, to tell the edit's own effect.
+        const ProcessResult plain = Zqspool({"cfgx", printer, "--config", folder, "--save", "C:\\Out"});
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        const std::string unedited = ReadFileBytes(saved);
+        ASSERT_FALSE(unedited.empty());
+        std::filesystem::remove(saved);
         const ProcessResult result = Zqspool({"cfgx", printer, "--config", folder, "--hide", "3", "--save", "C:\\Out"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "init: 0\nhide 3: 0\nsave: 0\n");
         const std::string model = ReadFileBytes(saved);
         ASSERT_FALSE(model.empty());
-        EXPECT_NE(model, own) << "the saved model carries the edit";
+        EXPECT_TRUE(model != unedited) << "the saved model carries the edit";
         EXPECT_EQ(ReadFileBytes(ownModel), own) << "the driver's own model is left as it is";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPathOf(Utf8ToWide(folder).c_str())),
                                 std::filesystem::directory_iterator()),

@@ -140,34 +140,40 @@ protected:
     zq::test::ScopedTempDir dir_;
 };
 
-// A Save beside programs that list the user paper sizes, run after run: the
-// listings start with the run (and one more after another until the run's
-// size is there), and every run's size reaches the file. Each run starts
-// without the user data file, so that the run and the listings come to make
-// it together. The run that never shows its size is the first lost Save.
+// Two programs that each save a size through the printing preferences at
+// once, beside programs that list the sizes, round after round. Each round
+// starts without the user data file, so that both savers come to create it
+// together (and the listings look at it meanwhile), and both save under the
+// same first id. Both sizes reach the file in every round.
 TEST_F(ZqspoolDialogUserDataTest, EverySaveBesideReadersLands)
 {
-    constexpr int kRuns = 60;
+    constexpr int kRounds = 20;
     constexpr int kReaders = 2;
-    for (int i = 0; i < kRuns; ++i) {
-        SCOPED_TRACE("run " + std::to_string(i + 1));
+    const auto saver = [&](const std::string& name, const std::string& errors) {
+        return std::make_unique<BackgroundRun>(
+            std::vector<std::string>{
+                "properties", "Ink Printer", "--click", "2920", "--text", std::to_string(kNameId) + "=" + name,
+                "--text", std::to_string(kWidthId) + "=150.0", "--text", std::to_string(kLengthId) + "=200.0",
+                "--click", std::to_string(kSaveId), "--key", "esc", "--ok"},
+            dir_.path() / errors);
+    };
+    for (int i = 0; i < kRounds; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        // The run holds its size until it is told to end.
-        BackgroundRun run = SavingRun("Run size", "600000");
-        std::vector<std::unique_ptr<BackgroundRun>> readers;
+        std::vector<std::unique_ptr<BackgroundRun>> runs;
+        runs.push_back(saver("First size", "first.err"));
+        runs.push_back(saver("Second size", "second.err"));
         for (int r = 0; r < kReaders; ++r)
-            readers.push_back(std::make_unique<BackgroundRun>(std::vector<std::string>{"user-papers", "Ink Printer"},
-                                                              dir_.path() / ("reader" + std::to_string(r) + ".err")));
-        if (!WaitForRunSize("Run size")) {
-            run.Signal(SIGTERM);
-            const int ended = run.Wait();
-            FAIL() << "the run's Save never reached the file (the run ended with " << ended << "): " << run.ErrorText();
-        }
-        for (auto& reader : readers)
-            EXPECT_EQ(reader->Wait(), 0) << reader->ErrorText();
-        run.Signal(SIGTERM);
-        EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.ErrorText();
+            runs.push_back(std::make_unique<BackgroundRun>(std::vector<std::string>{"user-papers", "Ink Printer"},
+                                                           dir_.path() / ("reader" + std::to_string(r) + ".err")));
+        for (auto& run : runs)
+            EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
+        const std::string listed = UserPapers();
+        EXPECT_NE(listed.find("\"First size\""), std::string::npos) << listed;
+        EXPECT_NE(listed.find("\"Second size\""), std::string::npos) << listed;
+        if (HasFailure())
+            return;
     }
 }
 

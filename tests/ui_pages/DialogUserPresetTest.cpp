@@ -130,8 +130,15 @@ TEST_F(DialogUserPresetTest, OverwritingAsksEveryTimeAndCancelKeepsTheDate)
         EXPECT_EQ(Child(10000, UIProc::PresetAttr::DateChild), u"2024/3/5/15/9/7/1/250");
         zq::ui::QueueMessageBoxAnswer(IDOK);
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserPresetSave)));
-        EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), 2u) << "asked again, though nothing was edited";
-        EXPECT_EQ(zq::ui::ShownMessageBoxes().back().answer, IDOK);
+        // The fixture's engine has no user data file: the store that follows
+        // says so in a message of its own.
+        ASSERT_GE(zq::ui::ShownMessageBoxes().size(), 2u);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[1].text, u"Overwrite the preset?")
+            << "asked again, though nothing was edited";
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[1].answer, IDOK);
+        ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 3u);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[2].text,
+                  u"The presets were not stored: the driver's user data file cannot be written.");
         EXPECT_NE(Child(10000, UIProc::PresetAttr::DateChild), u"2024/3/5/15/9/7/1/250");
     });
 }

@@ -259,6 +259,7 @@ int RunProperties(const Args& args)
     SheetSession session(kind, printer.get(), module.get(), printerName);
     if (!session.Prepare(reason))
         return Fail(kProperties, printerName + ": " + reason);
+    WarnOfUnusableUserDataFile(printer.get());
     const StoredState before = ReadStoredState(printer.get());
     const std::vector<BYTE> languageBefore = KeptLanguage(printer.get());
 

@@ -20,9 +20,11 @@
 #include "settings/CoreBaseInfo.h"
 #include "settings/CoreFunction.h"
 #include "settings/CoreItemInfo.h"
+#include "settings/EngineNodeUtil.h"
 #include "settings/ModelInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/UICore.h"
+#include "settings/UserImageLock.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/JobInterruption.h"
 #include "ui/framework/UIDataManager.h"
@@ -60,47 +62,10 @@ int TakeTurn(const std::filesystem::path& folder)
     return fd;
 }
 
-// Two nodes of user data hold the same: kind, name, content, attributes and
-// children alike.
-bool SameNode(const UICore::CCoreBaseInfo& a, const UICore::CCoreBaseInfo& b)
-{
-    if (a.Kind() != b.Kind() || a.ContentType() != b.ContentType() || a.Name() != b.Name() ||
-        a.TextContent() != b.TextContent())
-        return false;
-    LONG numberA = 0, numberB = 0;
-    if (a.GetIntValue(UICore::kSelfKind, &numberA) != b.GetIntValue(UICore::kSelfKind, &numberB) || numberA != numberB)
-        return false;
-    double realA = 0, realB = 0;
-    if (a.GetDoubleValue(UICore::kSelfKind, &realA) != b.GetDoubleValue(UICore::kSelfKind, &realB) || realA != realB)
-        return false;
-    const auto& itemsA = a.Items();
-    const auto& itemsB = b.Items();
-    if (itemsA.size() != itemsB.size())
-        return false;
-    for (std::size_t i = 0; i < itemsA.size(); ++i) {
-        const UICore::CoreAttributeItem& x = itemsA[i];
-        const UICore::CoreAttributeItem& y = itemsB[i];
-        if (x.id != y.id || x.type != y.type || x.name != y.name || x.text != y.text)
-            return false;
-        if (x.type == UICore::ItemType::Double ? x.doubleValue != y.doubleValue
-                                               : x.type != UICore::ItemType::Text && x.intValue != y.intValue)
-            return false;
-    }
-    const auto& childrenA = a.Children();
-    const auto& childrenB = b.Children();
-    if (childrenA.size() != childrenB.size())
-        return false;
-    for (auto x = childrenA.begin(), y = childrenB.begin(); x != childrenA.end(); ++x, ++y) {
-        if (!*x || !*y ? *x != *y : !SameNode(**x, **y))
-            return false;
-    }
-    return true;
-}
-
 // Both missing, or both present and the same.
 bool SameEntry(const UICore::CCoreBaseInfo* a, const UICore::CCoreBaseInfo* b)
 {
-    return !a || !b ? a == b : SameNode(*a, *b);
+    return !a || !b ? a == b : UICore::SameNodeContent(*a, *b);
 }
 
 // One user data image read element by element: the user-made elements of
@@ -246,6 +211,7 @@ CKeptUserData::CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobIn
     WCHAR path[kPathCapacity] = {};
     if (paths && paths->GetPath(kUserImagePath, path, kPathCapacity, nullptr) && path[0] != 0) {
         userImage_ = zq::MapWindowsPath(std::u16string_view(path));
+        userImagePath_ = path;
         turn_ = TakeTurn(userImage_.parent_path());
         if (turn_ < 0) {
             ready_ = false;
@@ -344,12 +310,27 @@ void CKeptUserData::RestoreUserImage() const
 {
     if (userImage_.empty())
         return;
+    // The file is read and written back in the driver's turn on it, so that
+    // no program's save in between is lost.
+    const UICore::CUserImageLock lock(userImagePath_);
+    if (!lock.Held()) {
+        std::fprintf(stderr,
+                     "zqspool: warning: the driver's user data cannot be put back: another program kept the file %s "
+                     "locked for longer than a save takes\n",
+                     userImage_.string().c_str());
+        return;
+    }
     const std::optional<std::string> now = ReadFile(userImage_);
     if (now == userBytes_)
         return;
     const std::optional<std::string> run = RunImage(false);
+    // The file as the run last wrote it: the run's own entries merged into
+    // what the file held then.
+    std::optional<std::string> lastWritten;
+    if (UICore::CUICore* engine = data_.GetUICore(); engine && !engine->LastStoredUserImage().empty())
+        lastWritten.emplace(engine->LastStoredUserImage().begin(), engine->LastStoredUserImage().end());
     std::string reason;
-    if (now && now == run) {
+    if (now && (now == run || now == lastWritten)) {
         // The file is the run's last save: all of it goes back.
         if (!userBytes_) {
             std::error_code ignored;

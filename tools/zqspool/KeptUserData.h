@@ -66,6 +66,7 @@ private:
     HANDLE printer_ = nullptr;
     JobInterruption& interruption_;
     std::filesystem::path userImage_;
+    std::u16string userImagePath_; // as the driver names it
     std::optional<std::string> userBytes_;
     std::optional<SAdminValue> adminValue_;
     // The lock that makes runs over the same user data take turns.

@@ -158,24 +158,56 @@ void OnlyReadUserData()
     UICore::CModelInfo::LeaveUnreadableUserImage(true);
 }
 
-bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
+namespace {
+
+// The driver's user data file as the data manager resolves it; false when it
+// names none.
+bool UserDataPath(UIProc::IUIDataManager& data, WCHAR (&path)[kPathCapacity])
 {
     IFilePath* paths = data.GetFilePathManager();
+    return paths && paths->GetPath(kUserDataPathId, path, kPathCapacity, nullptr) && path[0] != 0;
+}
+
+// Why the driver neither reads nor writes the user data file at `path`;
+// empty when it is a regular file or missing.
+std::string UnusableUserDataFile(LPCWSTR path)
+{
+    if (FileUtil::IsUserDataFileUsable(path))
+        return {};
+    const std::filesystem::path file = zq::HostPathOf(path);
+    struct stat status {};
+    const bool known = ::stat(file.c_str(), &status) == 0;
+    const char* kind = !known                                               ? "cannot be looked at"
+                       : S_ISFIFO(status.st_mode)                           ? "is a pipe (FIFO)"
+                       : S_ISDIR(status.st_mode)                            ? "is a folder"
+                       : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "is a device"
+                                                                            : "is not a regular file";
+    return "the driver's user data file " + file.string() + " " + kind +
+           ": its user paper sizes and presets cannot be read or saved (put the file back or remove what stands in "
+           "its place)";
+}
+
+} // namespace
+
+void WarnOfUnusableUserDataFile(HANDLE printer)
+{
+    std::unique_ptr<UIProc::CDataManagerUIView> view = UIProc::CUIDataPackageUniv::OpenDataManager(
+        SheetLine(printer), printer, UIProc::CallerKind::DocumentSheets);
     WCHAR path[kPathCapacity] = {};
-    if (!paths || !paths->GetPath(kUserDataPathId, path, kPathCapacity, nullptr) || path[0] == 0)
+    if (!view || !UserDataPath(*view, path))
+        return;
+    if (const std::string reason = UnusableUserDataFile(path); !reason.empty())
+        zq::WarnOnce(reason);
+}
+
+bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
+{
+    WCHAR path[kPathCapacity] = {};
+    if (!UserDataPath(data, path))
         return true;
     const std::filesystem::path file = zq::HostPathOf(path);
-    if (!FileUtil::IsUserDataFileUsable(path)) {
-        struct stat status {};
-        const bool known = ::stat(file.c_str(), &status) == 0;
-        const char* kind = !known                                               ? "cannot be looked at"
-                           : S_ISFIFO(status.st_mode)                           ? "is a pipe (FIFO)"
-                           : S_ISDIR(status.st_mode)                            ? "is a folder"
-                           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "is a device"
-                                                                                : "is not a regular file";
-        reason = "the driver's user data file " + file.string() + " " + kind +
-                 ": its user paper sizes and presets cannot be read or saved (put the file back or remove what "
-                 "stands in its place)";
+    if (std::string unusable = UnusableUserDataFile(path); !unusable.empty()) {
+        reason = std::move(unusable);
         return false;
     }
     // A damaged file the driver found was told of (and where it went) as the

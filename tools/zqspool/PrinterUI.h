@@ -47,6 +47,11 @@ void OnlyReadUserData();
 // presets): false with the reason when something other than a regular file
 // stands in its place (the driver then neither reads nor writes it).
 bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason);
+// For a command that opens the printer's UI through the driver's module: a
+// warning line (once) naming what stands in the place of the user data file
+// when it is not a regular file, since the sheets then keep no user paper
+// size or preset.
+void WarnOfUnusableUserDataFile(HANDLE printer);
 
 // Why the printer's model cannot take `value` as the default of list
 // function `fid`: it offers no such element (the reason lists those it

@@ -493,6 +493,16 @@ int CDialogUserPaperSize::StoreSizes(DWORD alsoPresets)
 {
     if (!StoreUserPaperSizes(DataManager(), engine_, static_cast<DWORD>(adminValue), alsoPresets))
         return 0;
+    // A size added here whose id another program's size took meanwhile was
+    // stored under the next free one; its twin and the dialog follow.
+    const DWORD savedId = currentId >= kFirstUserEid ? engine_->SavedEid(kPaperFid, currentId) : currentId;
+    if (savedId != currentId) {
+        if (IsOutputPaperMirrored(*engine_))
+            engine_->SetAttribute(CNodeDataAccessor::Element(kOutputPaperFid, currentId), UICore::NodeAttr::Eid,
+                                  static_cast<LONG>(savedId));
+        currentId = savedId;
+        RefreshCases(currentId);
+    }
     if (listBox)
         listBox->FocusList();
     return 1;

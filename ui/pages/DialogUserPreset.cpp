@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/LastError.h"
 #include "platform/Time.h"
+#include "platform/WinError.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/WinUser.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -257,11 +260,32 @@ int CDialogUserPreset::DeleteUserPresets()
 
 int CDialogUserPreset::SaveUserPresets()
 {
-    if (!engine_ || engine_->SaveUserData(kPresetFunction, 0) != S_OK)
+    if (!engine_)
         return 0;
+    if (engine_->SaveUserData(kPresetFunction, 0) != S_OK) {
+        ShowNotStored(GetLastError());
+        return 0;
+    }
+    // A preset added here whose id another program's preset took meanwhile
+    // was stored under the next free one.
+    for (DWORD& id : selectedIds_)
+        id = engine_->SavedEid(kPresetFunction, id);
+    if (selection_ >= static_cast<LONG>(PresetId::FirstUser))
+        selection_ = static_cast<LONG>(engine_->SavedEid(kPresetFunction, static_cast<DWORD>(selection_)));
     if (list_)
         SetFocus(list_->GetHwnd());
     return 1;
+}
+
+void CDialogUserPreset::ShowNotStored(DWORD error)
+{
+    constexpr int kTitleCapacity = 256;
+    WCHAR title[kTitleCapacity] = {};
+    GetWindowTextW(GetHwnd(), title, kTitleCapacity);
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    const WCHAR* text = full ? u"The presets were not stored: the disk is full. Make room on the disk and try again."
+                             : u"The presets were not stored: the driver's user data file cannot be written.";
+    MessageBoxW(GetHwnd(), text, title, MB_OK | MB_ICONERROR);
 }
 
 } // namespace UIProc

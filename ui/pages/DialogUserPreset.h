@@ -45,6 +45,7 @@ public:
     int OverwriteUserPreset();
     int RecaptureUserPreset();
     int DeleteUserPresets();
+    // Stores the user presets; a store that fails is named in a message.
     int SaveUserPresets();
     DWORD FindFreePresetId();
     static bool IsNameInvalid(const std::u16string& name);
@@ -74,6 +75,7 @@ public:
     UICore::CUICore* Engine() const { return engine_; }
 
 private:
+    void ShowNotStored(DWORD error);
     // Name, icon, comment, a new date and the Recommend entries on the element.
     bool WritePreset(const UICore::CNodeDataAccessor& element);
     std::u16string ReadField(CComCtrl* control, int capacity);
