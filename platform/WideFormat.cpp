@@ -353,7 +353,14 @@ std::string ShortestText(Real value)
 {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
+    if (error != std::errc())
+        return {};
+    std::string text(buffer, end);
+    // A whole number keeps a fraction, so that it reads back as a real, not
+    // as an integer ("inf" and "nan" stay as they are).
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
 }
 
 } // namespace

@@ -24,8 +24,9 @@ std::string FormatNarrowV(const char* format, va_list args);
 std::string FormatNarrow(const char* format, ...);
 
 // The shortest text that reads back as the same value ("2.5", "3.14159265358979",
-// "1e-300"): a real shown or written by the driver keeps every digit it has,
-// where a fixed six decimals would round 1e-300 to "0.000000".
+// "1e-300"), a whole number with a fraction ("10.0") so that it reads back as a
+// real: a real shown or written by the driver keeps every digit it has, where
+// a fixed six decimals would round 1e-300 to "0.000000".
 std::string RealText(double value);
 std::u16string RealTextWide(double value);
 // The same for a single-precision value (what reads back as the same float).

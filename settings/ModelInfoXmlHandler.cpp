@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -658,15 +657,7 @@ private:
 
     // The shortest text that reads back as the very same double, and as a
     // double: a whole one keeps a fraction ("-1000.0").
-    static std::u16string RealText(double number)
-    {
-        char buffer[kNumberBuffer];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
-        std::u16string text(buffer, written.ptr);
-        if (text.find_first_of(u".eEn") == std::u16string::npos) // "inf" and "nan" stay as they are
-            text += u".0";
-        return text;
-    }
+    static std::u16string RealText(double number) { return zq::RealTextWide(number); }
 
     HRESULT AttributeValue(const SModelImageAttr& record, std::u16string* name, std::u16string* value) const
     {

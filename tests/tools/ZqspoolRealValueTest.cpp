@@ -98,7 +98,7 @@ TEST_F(ZqspoolRealValueTest, Zqdi2SetsARealValueAsWrittenAndRefusesWhatIsNoneOfI
 {
     const ProcessResult set = Zqspool({"zqdi2", "Ink", "482", "3.7"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_NE(set.out.find("value: 3.7\nrange: 0..10\n"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("value: 3.7\nrange: 0.0..10.0\n"), std::string::npos) << set.out;
     struct Case {
         const char* function;
         const char* value;
