@@ -51,7 +51,8 @@ inline std::string NameProblem(std::string_view kind, std::u16string_view name)
     if (name == u"." || name == u"..")
         return "a " + what + " cannot be named " + zq::WideToUtf8(std::u16string(name));
     if (detail::HasLoneSurrogate(name))
-        return "a " + what + " name must be valid text (invalid UTF-8, or half of a UTF-16 character)";
+        return "a " + what +
+               " name must be valid text: the name is not valid UTF-8 (or holds half of a UTF-16 character)";
     for (char16_t c : name) {
         if (c == u'\\' || c == u'/' || c == u',')
             return "a " + what + " name cannot hold '" + static_cast<char>(c) + "': \\, / and , are not allowed in " +

@@ -117,7 +117,9 @@ TEST_F(DevmodeAPITest, TheCurrentPaperResolutionAndSixteenBitLists)
     EXPECT_EQ(600u, vertical);
     std::vector<WORD> ids{99};
     ASSERT_EQ(S_OK, api->GetElementIdVector(7, &ids, 1));
-    EXPECT_EQ((std::vector<WORD>{1, 2, 7, 257}), ids) << "published ids, in list order";
+    // Tray 2 (2) is optional, and this printer's device properties install
+    // no optional source: the list leaves it out.
+    EXPECT_EQ((std::vector<WORD>{1, 7, 257}), ids) << "published ids of what is installed, in list order";
     EXPECT_EQ(1, api->GetElementIdVector(12, &ids, 1)) << "not a list";
     EXPECT_TRUE(ids.empty());
 }

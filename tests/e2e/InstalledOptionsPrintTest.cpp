@@ -14,6 +14,7 @@
 
 #include "platform/DevMode.h"
 #include "platform/spooler/Printers.h"
+#include "tests/e2e/SamplePrintersOnServer.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/UserPreferences.h"
@@ -21,51 +22,8 @@
 namespace zq::test {
 namespace {
 
-constexpr char kPort[] = "QP1";
-
-class InstalledOptionsPrintTest : public ::testing::Test {
+class InstalledOptionsPrintTest : public SamplePrintersOnServerTest {
 protected:
-    void SetUp() override
-    {
-        const auto registered = RegisterMonitorWithZqspool(ZQ_SPOOL_PATH, root.path());
-        ASSERT_EQ(registered.exitCode, 0) << registered.err;
-        const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server.serverUrl()});
-        ASSERT_EQ(port.exitCode, 0) << port.err;
-        for (const auto& [name, line] : {std::pair{"Ink", "ink"}, std::pair{"Page", "page"}}) {
-            const auto added = RunProgram("/usr/bin/env", {"ZQ_BUILD_DIR=" ZQ_TEST_BUILD_DIR, "/bin/bash",
-                                                           ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--port",
-                                                           kPort, "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-        text_ = (files_.path() / "hello.txt").string();
-        WriteFileBytes(text_, "hello\n");
-    }
-
-    static ProcessResult Spool(const std::vector<std::string>& args) { return RunProgram(ZQ_SPOOL_PATH, args); }
-
-    // Prints the text file and returns the server's print settings of the
-    // job, member by member; empty after a failure.
-    std::map<std::string, std::string> Print(const std::string& printer, const std::vector<std::string>& options = {})
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(server.store()))
-            if (entry.is_directory())
-                std::filesystem::remove_all(entry.path());
-        std::vector<std::string> args{"print", printer, text_};
-        args.insert(args.end(), options.begin(), options.end());
-        const auto printed = Spool(args);
-        EXPECT_EQ(printed.exitCode, 0) << printed.err;
-        std::map<std::string, std::string> settings;
-        for (const auto& entry : std::filesystem::directory_iterator(server.store())) {
-            if (!entry.is_directory())
-                continue;
-            const std::string json = ReadFileBytes(entry.path() / "settings.json");
-            for (const std::string& key : JsonKeys(json, "PrintSettings"))
-                settings[key] = JsonAt(json, "PrintSettings." + key);
-        }
-        EXPECT_FALSE(settings.empty()) << "no job arrived";
-        return settings;
-    }
-
     // Puts the DEVMODE back as the user's printing preferences (level 9).
     static bool StoreUserPreferences(const std::string& printer, std::vector<BYTE> devMode)
     {
@@ -78,13 +36,6 @@ protected:
         ClosePrinter(handle);
         return stored;
     }
-
-    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
-    ScopedEnv admin{"ZQ_USER", "root"};
-    ScopedSystemRoot root;
-    ScopedTempDir files_;
-    ServerProcess server;
-    std::string text_;
 };
 
 TEST_F(InstalledOptionsPrintTest, ATrayNotInstalledNeverReachesTheServer)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/SamplePrintersOnServer.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/UserPreferences.h"
@@ -25,7 +26,6 @@
 namespace zq::test {
 namespace {
 
-constexpr char kPort[] = "QP1";
 const std::string kSampleTables = ZQ_SAMPLES_DIR "/driver/ZQDemo.tables";
 
 // The server's id of a record of the driver's resource tables, found by the
@@ -45,26 +45,8 @@ std::string TableId(const std::string& kind, const std::string& name)
     return {};
 }
 
-class PreferencesPrintTest : public ::testing::Test {
+class PreferencesPrintTest : public SamplePrintersOnServerTest {
 protected:
-    void SetUp() override
-    {
-        const auto registered = RegisterMonitorWithZqspool(ZQ_SPOOL_PATH, root.path());
-        ASSERT_EQ(registered.exitCode, 0) << registered.err;
-        const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server.serverUrl()});
-        ASSERT_EQ(port.exitCode, 0) << port.err;
-        for (const auto& [name, line] : {std::pair{"Ink", "ink"}, std::pair{"Page", "page"}}) {
-            const auto added = RunProgram("/usr/bin/env", {"ZQ_BUILD_DIR=" ZQ_TEST_BUILD_DIR, "/bin/bash",
-                                                           ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--port",
-                                                           kPort, "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-        text_ = (files_.path() / "hello.txt").string();
-        WriteFileBytes(text_, "hello\n");
-    }
-
-    static ProcessResult Spool(const std::vector<std::string>& args) { return RunProgram(ZQ_SPOOL_PATH, args); }
-
     static void StorePreferences(const std::string& printer, const std::vector<std::string>& actions)
     {
         std::vector<std::string> args{"properties", printer};
@@ -73,29 +55,6 @@ protected:
         const auto stored = Spool(args);
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
         ASSERT_NE(stored.out.find("stored: printing preferences"), std::string::npos) << stored.out;
-    }
-
-    // Prints the text file with the options given and returns the print
-    // settings the server received, member by member; empty after a failure.
-    std::map<std::string, std::string> Print(const std::string& printer, const std::vector<std::string>& options = {})
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(server.store()))
-            if (entry.is_directory())
-                std::filesystem::remove_all(entry.path());
-        std::vector<std::string> args{"print", printer, text_};
-        args.insert(args.end(), options.begin(), options.end());
-        const auto printed = Spool(args);
-        EXPECT_EQ(printed.exitCode, 0) << printed.err;
-        std::map<std::string, std::string> settings;
-        for (const auto& entry : std::filesystem::directory_iterator(server.store())) {
-            if (!entry.is_directory())
-                continue;
-            const std::string json = ReadFileBytes(entry.path() / "settings.json");
-            for (const std::string& key : JsonKeys(json, "PrintSettings"))
-                settings[key] = JsonAt(json, "PrintSettings." + key);
-        }
-        EXPECT_FALSE(settings.empty()) << "no job arrived";
-        return settings;
     }
 
     // The width and height in dots of every page the server received for
@@ -139,13 +98,6 @@ protected:
         ADD_FAILURE() << printer << " has no paper " << paper << ": " << names.out;
         return "0";
     }
-
-    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
-    ScopedEnv admin{"ZQ_USER", "root"};
-    ScopedSystemRoot root;
-    ScopedTempDir files_;
-    ServerProcess server;
-    std::string text_;
 };
 
 TEST_F(PreferencesPrintTest, PhotoPaperA5AndTwentyFiveCopiesChosenInTheSheetArriveWithTheTablesIds)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
+#include "tests/e2e/SamplePrintersOnServer.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,8 +21,6 @@ namespace zq::test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr char kPort[] = "QP1";
-
 // The box of the pixels that are not white, right and bottom exclusive.
 struct InkBox {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -65,26 +64,8 @@ bool ReadBmp24(const std::string& file, int& width, int& height, std::vector<uns
     return true;
 }
 
-class StampPrintTest : public ::testing::Test {
+class StampPrintTest : public SamplePrintersOnServerTest {
 protected:
-    void SetUp() override
-    {
-        const auto registered = RegisterMonitorWithZqspool(ZQ_SPOOL_PATH, root.path());
-        ASSERT_EQ(registered.exitCode, 0) << registered.err;
-        const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server.serverUrl()});
-        ASSERT_EQ(port.exitCode, 0) << port.err;
-        for (const auto& [name, line] : {std::pair{"Ink", "ink"}, std::pair{"Page", "page"}}) {
-            const auto added = RunProgram("/usr/bin/env", {"ZQ_BUILD_DIR=" ZQ_TEST_BUILD_DIR, "/bin/bash",
-                                                           ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--port",
-                                                           kPort, "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-        text_ = (files_.path() / "hello.txt").string();
-        WriteFileBytes(text_, "hello\n");
-    }
-
-    static ProcessResult Spool(const std::vector<std::string>& args) { return RunProgram(ZQ_SPOOL_PATH, args); }
-
     // Prints the text file and keeps the first page the server received as
     // `name`; false when no page arrived.
     bool PrintFirstPage(const std::string& printer, const fs::path& name)
@@ -125,13 +106,6 @@ protected:
         }
         return false;
     }
-
-    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
-    ScopedEnv admin{"ZQ_USER", "root"};
-    ScopedSystemRoot root;
-    ScopedTempDir files_;
-    ServerProcess server;
-    std::string text_;
 };
 
 TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapPutsIt)
