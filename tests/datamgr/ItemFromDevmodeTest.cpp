@@ -373,6 +373,16 @@ TEST_F(ItemFromDevmodeTest, EachPublicFieldIsTakenOnlyWhenDeclared)
         std::function<void(BYTE*)> stored;
     };
     const auto nothing = [](BYTE*) {};
+    // A user size of 210 x 297 mm shown, 215.9 x 279.4 mm stored.
+    const auto userSizeShown = [](DEVMODEW& dm) {
+        dm.dmPaperSize = 256;
+        dm.dmPaperWidth = 2100;
+        dm.dmPaperLength = 2970;
+    };
+    const auto userSizeStored = [](BYTE* image) {
+        WriteRecordU16(image, 400, 2159);
+        WriteRecordU16(image, 402, 2794);
+    };
     const Row rows[] = {
         {"copies", DriverLine::Ink, DM_COPIES, 0, 14, true, [](DEVMODEW& dm) { dm.dmCopies = 5; },
          [](BYTE* image) { WriteRecordU16(image, 2410, 2); }},
@@ -380,26 +390,8 @@ TEST_F(ItemFromDevmodeTest, EachPublicFieldIsTakenOnlyWhenDeclared)
          [](BYTE* image) { WriteRecordU16(image, 364, 0); }},
         {"paper size", DriverLine::Ink, DM_PAPERSIZE, 0, 9, false, [](DEVMODEW& dm) { dm.dmPaperSize = 9; },
          [](BYTE* image) { WriteRecordU16(image, 386, 1); }},
-        {"paper width", DriverLine::Ink, kSizeBits, 0, 10, true,
-         [](DEVMODEW& dm) {
-             dm.dmPaperSize = 256;
-             dm.dmPaperWidth = 2100;
-             dm.dmPaperLength = 2970;
-         },
-         [](BYTE* image) {
-             WriteRecordU16(image, 400, 2159);
-             WriteRecordU16(image, 402, 2794);
-         }},
-        {"paper length", DriverLine::Ink, kSizeBits, 0, 11, true,
-         [](DEVMODEW& dm) {
-             dm.dmPaperSize = 256;
-             dm.dmPaperWidth = 2100;
-             dm.dmPaperLength = 2970;
-         },
-         [](BYTE* image) {
-             WriteRecordU16(image, 400, 2159);
-             WriteRecordU16(image, 402, 2794);
-         }},
+        {"paper width", DriverLine::Ink, kSizeBits, 0, 10, true, userSizeShown, userSizeStored},
+        {"paper length", DriverLine::Ink, kSizeBits, 0, 11, true, userSizeShown, userSizeStored},
         {"print quality", DriverLine::Ink, DM_PRINTQUALITY, 0, 3, false,
          [](DEVMODEW& dm) { dm.dmPrintQuality = DMRES_MEDIUM; },
          [](BYTE* image) {
