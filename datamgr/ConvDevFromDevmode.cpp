@@ -394,8 +394,14 @@ CConvDevCommon::SApply CConvDevCommon::ReadDuplex(const BYTE* image)
     return SApply::WithDependencies(Engine()->IsDuplexSelectable() != 0 ? 1 : 2);
 }
 
+// The binding edge lies on the sheet the page is printed on: the output paper
+// while the page is fitted to one, the custom size's own width and length.
+// The engine's current paper is the record's, as the models read the binding
+// edge after the paper functions; the record's paper size alone would name
+// the document's paper even when it is fitted onto another.
 CConvDevCommon::SApply CConvDevCommon::ReadFunction27(BYTE* image)
 {
+    constexpr DWORD kPaperThePageIsPrintedOn = 0;
     const LONG duplex = TestBits(image, Flags1508, Bit(16)) ? 2 : Public(image, PublicField::Duplex);
     if (DuplexDisagrees(image)) {
         WriteRecordU16(image, Function27, 0);
@@ -404,10 +410,9 @@ CConvDevCommon::SApply CConvDevCommon::ReadFunction27(BYTE* image)
     if ((companions_.summary->PrinterCapsCommon() & kCapsLayoutKept) != 0) {
         return SApply::Plain(stored);
     }
-    const DWORD element = Engine()->IsSpecialMediaMode(static_cast<DWORD>(duplex), static_cast<DWORD>(stored),
-                                                       static_cast<DWORD>(PagesPerSheetCode(image)),
-                                                       static_cast<DWORD>(Public(image, PublicField::Orientation)),
-                                                       static_cast<DWORD>(Public(image, PublicField::PaperSize)));
+    const DWORD element = Engine()->IsSpecialMediaMode(
+        static_cast<DWORD>(duplex), static_cast<DWORD>(stored), static_cast<DWORD>(PagesPerSheetCode(image)),
+        static_cast<DWORD>(Public(image, PublicField::Orientation)), kPaperThePageIsPrintedOn);
     return SApply::Plain(static_cast<LONG>(element));
 }
 

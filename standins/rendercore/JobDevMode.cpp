@@ -52,7 +52,7 @@ constexpr std::uint32_t kEconomyOn = 1u << 24;
 constexpr std::uint32_t kFineDetailOn = 1u << 25;
 constexpr std::uint32_t kJobSeparationOn = 1u << 5;
 // The driver's binding positions.
-constexpr WORD kBindLeftEdge = 0, kBindTopEdge = 1, kBindRightEdge = 2, kBindBottomEdge = 3;
+constexpr WORD kBindLeftEdge = 0, kBindRightEdge = 1, kBindTopEdge = 2, kBindBottomEdge = 3;
 
 // The driver's print-quality elements; 0 is a custom quality, whose public
 // print quality is its resolution.

@@ -233,7 +233,7 @@ def main():
                 draw(kind, size, colour).save(name)
                 lines.append("bitmap %d \"%s\"" % (rid, name))
     # Binding edges, 31200 + offset, seven offsets each: the groups of the
-    # binding elements 0, 2 and 1 (the paper's left, right and top edge) on an
+    # binding elements 0, 2 and 1 (the paper's left, top and right edge) on an
     # upright sheet, then on a turned one, whose page is read with the paper's
     # left edge at the top, its top edge at the right and its right edge at
     # the bottom. The n-th offset of a group is its overlay at the n-th
@@ -242,11 +242,11 @@ def main():
     # turned group's overlay of the same element and the other way round.
     groups = [
         (("portrait", "left"), ("landscape", "top"), (0, 28, 29, 44, 45, 46, 47)),
-        (("portrait", "right"), ("landscape", "bottom"), (2, 36, 37, 60, 61, 62, 63)),
-        (("portrait", "top"), ("landscape", "right"), (1, 32, 33, 52, 53, 54, 55)),
+        (("portrait", "top"), ("landscape", "right"), (2, 36, 37, 60, 61, 62, 63)),
+        (("portrait", "right"), ("landscape", "bottom"), (1, 32, 33, 52, 53, 54, 55)),
         (("landscape", "top"), ("portrait", "left"), (3, 26, 27, 40, 41, 42, 43)),
-        (("landscape", "bottom"), ("portrait", "right"), (5, 34, 35, 56, 57, 58, 59)),
-        (("landscape", "right"), ("portrait", "top"), (4, 30, 31, 48, 49, 50, 51)),
+        (("landscape", "right"), ("portrait", "top"), (5, 34, 35, 56, 57, 58, 59)),
+        (("landscape", "bottom"), ("portrait", "right"), (4, 30, 31, 48, 49, 50, 51)),
     ]
     pages = (1, 2, 4, 6, 8, 9, 16)
     for own, other, ids in groups:

@@ -307,7 +307,7 @@ TEST_F(ConfigDocumentOperationsTest, LogPrinterData)
     OpenSamples();
     LONG value = 0;
     ASSERT_EQ(ops.GetLogPrinterData(64, &value), ZQ_CFGX_OK);
-    EXPECT_EQ(value, 0x04000D00);
+    EXPECT_EQ(value, 0x04000900);
     ASSERT_EQ(ops.SetLogPrinterData(65, 3), ZQ_CFGX_OK);
     ASSERT_EQ(ops.GetLogPrinterData(65, &value), ZQ_CFGX_OK);
     EXPECT_EQ(value, 3);

@@ -135,9 +135,9 @@ TEST_F(DevmodeAPITest, TheMarginAndOverlapChoicesFollowThePosterSettings)
     EXPECT_EQ((Ids{0, 1, 2}), Offered(handle, 17, 1)) << "include-all passes every known element";
     ASSERT_EQ(ZQDI2_OK, SetValue(handle, 26, 1, 2));
     EXPECT_EQ((Ids{1}), Offered(handle, 15));
-    // Function 27 reads function 31, which this model lacks: nothing is
-    // offered, and element 3 never is.
-    EXPECT_EQ((Ids{}), Offered(handle, 27));
+    // Function 27 reads function 31 (the binding switch, off): every edge
+    // is offered but element 3, which never is.
+    EXPECT_EQ((Ids{0, 1, 2}), Offered(handle, 27));
     EXPECT_EQ((Ids{0, 1, 2}), Offered(handle, 27, 1));
 }
 

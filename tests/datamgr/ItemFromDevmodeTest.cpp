@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datamgr/DevmodeItemMap.h"
 #include "datamgr/FieldText.h"
 #include "datamgr/PrivateStrings.h"
 #include "platform/DataProtection.h"
@@ -434,5 +435,46 @@ TEST_F(ItemFromDevmodeTest, EachPublicFieldIsTakenOnlyWhenDeclared)
         const LONG privateCopy = load(false, row.alongside);
         ASSERT_NE(load(true, row.alongside | row.bit), privateCopy) << "the declared field reaches its function";
         EXPECT_EQ(load(true, row.alongside), privateCopy) << "the undeclared field is not read";
+    }
+}
+
+// The binding edge read from a record is fitted to the sheet the page is
+// printed on: the output paper while the page is fitted onto one, and a
+// custom size by its own width and length. A long-edge record of a banner
+// (wider than long) fitted onto Letter binds on Letter's long edge, the left;
+// a custom size wider than long binds on its long edge, the top.
+TEST_F(ItemFromDevmodeTest, TheBindingEdgeFitsTheSheetThePageIsPrintedOn)
+{
+    constexpr DWORD kLeft = 0, kTop = 2;
+    const struct {
+        const char* name;
+        std::vector<std::pair<DWORD, LONG>> engine; // set before the edge is read, as the record's
+        short paperSize;
+        DWORD edge;
+    } cases[] = {
+        {"a banner fitted onto Letter", {{9, 300}, {34, 1}, {35, 1}}, 300, kLeft},
+        {"a banner printed as it is", {{9, 300}, {34, 0}, {35, 300}}, 300, kTop},
+        {"a custom size wider than long", {{9, 256}, {34, 0}, {35, 256}, {10, 2970}, {11, 2100}}, 256, kTop},
+        {"a custom size longer than wide", {{9, 256}, {34, 0}, {35, 256}, {10, 2100}, {11, 2970}}, 256, kLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(DriverLine::Ink);
+        for (const auto& [id, value] : c.engine) {
+            if (rig_->engine->GetFunctionType(id) == UICore::FunctionValueType::Integer)
+                ASSERT_EQ(S_OK, rig_->engine->UICore::CUICore::SetIntValue(id, value, nullptr, 0)) << id;
+            else
+                ASSERT_EQ(S_OK, rig_->engine->UICore::CUICore::SetCurrentElement(id, static_cast<DWORD>(value), nullptr,
+                                                                                 0, 0, 0, 1, nullptr, 0, 0))
+                    << id;
+        }
+        Public()->dmFields |= DM_DUPLEX | DM_PAPERSIZE | DM_ORIENTATION;
+        Public()->dmDuplex = DMDUP_VERTICAL;
+        Public()->dmOrientation = DMORIENT_PORTRAIT;
+        Public()->dmPaperSize = c.paperSize;
+        SetBits(image_.data(), 1508, Bit(12) | Bit(13), true);
+        WriteRecordU16(image_.data(), ItemPlace::Function27, static_cast<WORD>(kLeft));
+        ASSERT_EQ(1, Load(27));
+        EXPECT_EQ(c.edge, Element(27));
     }
 }

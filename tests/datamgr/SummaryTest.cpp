@@ -35,7 +35,7 @@ TEST_F(DriverSummaryTest, InkModelFillsEveryMemberOfTheInkSummary)
     EXPECT_EQ(600u, ink.BaseResolution());
     EXPECT_EQ(2u, ink.PrinterType());
     // Item 64 lacks 0x20; PrinterCapsInk1 with 0x10000000 adds it.
-    EXPECT_EQ(0x04000D20u, ink.PrinterCapsCommon());
+    EXPECT_EQ(0x04000920u, ink.PrinterCapsCommon());
     EXPECT_EQ(ink.PrinterCapsCommon(), ink.GetLaunchFlags());
     EXPECT_EQ(7u, ink.PrinterCapsCommon2());
     EXPECT_EQ(2021u, ink.PrinterYears());
@@ -97,7 +97,7 @@ TEST_F(DriverSummaryTest, PageModelFillsThePageWords)
     auto& page = dynamic_cast<DataMgr::CLogPrinterPage&>(*rig.summary);
     EXPECT_EQ(1, page.IsReady(&page));
     EXPECT_EQ(1200u, page.BaseResolution());
-    EXPECT_EQ(0x04000D00u, page.PrinterCapsCommon());
+    EXPECT_EQ(0x04000900u, page.PrinterCapsCommon());
     EXPECT_EQ(1u, page.GetLineCaps1());
     EXPECT_EQ(2u, page.GetLineCaps2());
     EXPECT_EQ(3u, page.PrinterCapsPage3());

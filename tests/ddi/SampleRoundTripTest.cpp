@@ -147,7 +147,13 @@ const std::map<DriverLine, std::map<DWORD, SharedPlace>> kWrittenWithOthers = {
 const std::map<DWORD, SharedPlace> kCarriedWithOthers = {
     {24, {"kept only while poster printing (function 23) is on", 23, 1}},
     {25, {"kept only while poster printing (function 23) is on", 23, 1}},
+    {28, {"the binding margins are kept only while printing two-sided (function 26)", 26, 1}},
+    {29, {"the binding margins are kept only while printing two-sided (function 26)", 26, 1}},
     {36, {"the scale in percent is kept only while scaling (function 34) is manual", 34, 2}},
+    {117,
+     {"the edge the sheet is turned over on is the engine's: one-sided while two-sided printing is off, else the "
+      "kind of edge the binding lies on"}},
+    {150, {"the one-sided binding is the engine's: restored whenever a two-sided setting changes one-sided"}},
     {42, {"the picture file is kept only for an image stamp (function 43 on 3)", 43, 3}},
     {170, {"the lock: on 1 the DEVMODE keeps its private values, which the reload honours"}},
     {216, {"read back only under bit 0 of flag word E, which no conversion sets"}},

@@ -343,7 +343,7 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
          }},
         {"binding on the right edge with margins",
          [](std::vector<BYTE>& d) {
-             Put<WORD>(d, Function27, 2);
+             Put<WORD>(d, Function27, 1);
              Put<SHORT>(d, Function28, 25);
              Put<SHORT>(d, 1556, -30);
          },
@@ -352,7 +352,7 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
              EXPECT_EQ(s.layout.frontMargin, 25);
              EXPECT_EQ(s.layout.backMargin, -30);
          }},
-        {"binding on the top edge", [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 1); },
+        {"binding on the top edge", [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 2); },
          [](const Settings& s) { EXPECT_EQ(s.layout.bindingEdge, zq::rendercore::kBindingTop); }},
         {"binding on the bottom edge binds on the short edge",
          [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 3); },

@@ -197,7 +197,7 @@ TEST_F(ZqspoolSampleSheetsTest, TheSecondDuplexUnitIsChosenFromEveryTwoSidedStat
     } starts[] = {
         {"one-sided", {}},
         {"long edge", {"--page", "3", "--select", "1203=1"}},
-        {"short edge, booklet", {"--page", "3", "--select", "1203=4"}},
+        {"booklet, short edge", {"--page", "3", "--select", "1203=4"}},
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.name);
@@ -224,8 +224,8 @@ TEST_F(ZqspoolSampleSheetsTest, TwoSidedPrintingSwitchedOffLeavesNoBookletBehind
     for (const char* printer : {"Ink", "Page"}) {
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(printer) + " " + way.back());
-            Choose(printer, {"--page", "3", "--select", "1203=2"});
-            ASSERT_EQ(ElementOf(Stored(printer), 30), 1) << "long edge, booklet";
+            Choose(printer, {"--page", "3", "--select", "1203=3"});
+            ASSERT_EQ(ElementOf(Stored(printer), 30), 1) << "booklet, long edge";
             Choose(printer, way);
             std::string settings = Stored(printer);
             EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
@@ -241,34 +241,61 @@ TEST_F(ZqspoolSampleSheetsTest, TwoSidedPrintingSwitchedOffLeavesNoBookletBehind
     }
 }
 
-// The binding radios name edges of the paper (left, top, right on an upright
+// The binding radios name edges of the paper (left, right, top on an upright
 // page); two-sided printing turns the sheet over on the long edge or on the
-// short one. Each choice brings the other along: short edge binds on the top,
-// the top edge prints on the short edge, the left edge on the long edge.
+// short one (function 117). Each choice brings the other along, by the
+// engine's binding-edge rule: on an upright sheet the short edge binds on
+// the top and the top edge turns the sheet over on the short edge; on a
+// sheet wider than long (a custom size of 297 x 210 mm) the top is a long
+// edge and the left and right edges are short ones.
 TEST_F(ZqspoolSampleSheetsTest, TheTwoSidedEdgeAndTheBindingEdgeAgree)
 {
-    const struct {
+    struct Row {
         const char* name;
         std::vector<std::string> choice;
-        long twoSided, edge;
+        long edge, turnedOver;
         const char* listed;
-    } rows[] = {
-        {"short edge in the list", {"--page", "3", "--select", "1203=3"}, 2, 1, "Short edge"},
-        {"the left edge on the main page", {"--click", "1403"}, 1, 0, "Long edge"},
-        {"the top edge on the main page", {"--click", "1404"}, 2, 1, "Short edge"},
-        {"long edge in the list", {"--page", "3", "--select", "1203=1"}, 1, 0, "Long edge"},
-        {"the right edge on the main page", {"--click", "1405"}, 1, 2, "Long edge"},
     };
-    for (const char* printer : {"Ink", "Page"}) {
-        Choose(printer, {"--click", "1402"});
-        for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(printer) + ": " + row.name);
-            Choose(printer, row.choice);
-            const std::string settings = Stored(printer);
-            EXPECT_EQ(ElementOf(settings, 26), row.twoSided) << settings;
-            EXPECT_EQ(ElementOf(settings, 27), row.edge) << settings;
-            const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--show-text", "1203"});
-            EXPECT_NE(shown.out.find(std::string("text 1203: ") + row.listed + "\n"), std::string::npos) << shown.out;
+    const Row upright[] = {
+        {"short edge in the list", {"--page", "3", "--select", "1203=2"}, 2, 3, "Short edge"},
+        {"the left edge on the main page", {"--click", "1403"}, 0, 2, "Long edge"},
+        {"the top edge on the main page", {"--click", "1405"}, 2, 3, "Short edge"},
+        {"long edge in the list", {"--page", "3", "--select", "1203=1"}, 0, 2, "Long edge"},
+        {"the right edge on the main page", {"--click", "1404"}, 1, 2, "Long edge"},
+        {"booklet, short edge in the list", {"--page", "3", "--select", "1203=4"}, 2, 3, "Booklet, short edge"},
+    };
+    const Row wide[] = {
+        {"long edge in the list", {"--page", "3", "--select", "1203=1"}, 2, 2, "Long edge"},
+        {"short edge in the list", {"--page", "3", "--select", "1203=2"}, 0, 3, "Short edge"},
+        {"the top edge on the main page", {"--click", "1405"}, 2, 2, "Long edge"},
+        {"the right edge on the main page", {"--click", "1404"}, 1, 3, "Short edge"},
+        {"the left edge on the main page", {"--click", "1403"}, 0, 3, "Short edge"},
+    };
+    const struct {
+        const char* printer;
+        int custom; // the custom size's entry in the paper size list
+    } printers[] = {{"Ink", 3}, {"Page", 6}};
+    for (const auto& printer : printers) {
+        for (const bool wider : {false, true}) {
+            if (wider) {
+                Choose(printer.printer, {"--click", "1402"});
+                Choose(printer.printer, {"--select", "1006=" + std::to_string(printer.custom), "--answer", "ok",
+                                         "--text", "2923=297.0", "--text", "2925=210.0"});
+            }
+            Choose(printer.printer, {"--click", "1402"});
+            ASSERT_EQ(ElementOf(Stored(printer.printer), 26), 1);
+            for (const Row& row : wider ? std::vector<Row>(std::begin(wide), std::end(wide))
+                                        : std::vector<Row>(std::begin(upright), std::end(upright))) {
+                SCOPED_TRACE(std::string(printer.printer) + (wider ? ", wider sheet: " : ": ") + row.name);
+                Choose(printer.printer, row.choice);
+                const std::string settings = Stored(printer.printer);
+                EXPECT_EQ(ElementOf(settings, 27), row.edge) << settings;
+                EXPECT_EQ(ElementOf(settings, 117), row.turnedOver) << settings;
+                const ProcessResult shown = Zqspool(
+                    {"properties", printer.printer, "--page", "3", "--show-text", "1203"});
+                EXPECT_NE(shown.out.find(std::string("text 1203: ") + row.listed + "\n"), std::string::npos)
+                    << shown.out;
+            }
         }
     }
 }

@@ -15,7 +15,7 @@ constexpr WORD kDuplexBindingDialog = 3900;
 
 constexpr char kDuplexBindingControls[] = R"(
 <CL f="26" CL="3901" T="422"/>
-<CL f="26" CL="3902" T="320"><ON><E e="1"/></ON><OF><E e="0"/></OF></CL>
+<CL f="26" CL="3902" T="320"><ON><E e="1"/><E e="2"/></ON><OF><E e="0"/></OF></CL>
 <CL f="27" CL="3903" T="223"><ON><E e="0"/></ON></CL>
 <CL f="27" CL="3904" T="223"><ON><E e="1"/></ON></CL>
 <CL f="27" CL="3905" T="223"><ON><E e="2"/></ON></CL>
@@ -50,15 +50,15 @@ TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCa
         std::vector<std::u16string> list;
         bool enabled;
     };
-    const std::vector<std::u16string> full = {u"Off",        u"Long edge",           u"Long edge, booklet",
-                                              u"Short edge", u"Short edge, booklet", u"Second duplex"};
+    const std::vector<std::u16string> full = {
+        u"Off", u"Long edge", u"Short edge", u"Booklet, long edge", u"Booklet, short edge", u"Second duplex"};
     const Case cases[] = {
         {"every entry", {}, full, true},
         {"a duplex-only printer", {{232, 1}}, {u"Duplex only"}, false},
         {"no automatic duplex", {{181, 1}}, {u"Off", u"Second duplex"}, true},
-        {"the binding switch rules out the booklet variant",
+        {"the binding switch rules out the short-edge variant",
          {{31, 1}},
-         {u"Off", u"Long edge", u"Short edge", u"Second duplex"},
+         {u"Off", u"Long edge", u"Booklet, long edge", u"Second duplex"},
          true},
         {"the special preview mode names the entries anew", {{112, 2}}, full, true},
         {"locked", {{170, 1}}, full, false},
@@ -75,7 +75,7 @@ TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCa
         });
     }
     // With the special duplex capability the preview mode gives the special
-    // names and drops the booklet variants.
+    // names and drops the short-edge variants.
     package.reset();
     ASSERT_TRUE(OpenDuplex());
     data->logPrinter.capsCommon = 0x8000;
@@ -97,11 +97,11 @@ TEST_F(DuplexBindingTest, SwitchingDuplexOnClearsTheMarginAndRefitsTheBindingEdg
         EXPECT_EQ(Value(27), 0u) << "the long-edge rule on a portrait page";
         EXPECT_EQ(Value(117), 2u) << "the variant is not written";
 
-        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 2)); // long edge, booklet
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 2)); // short edge
         EXPECT_EQ(Value(26), 1u);
-        EXPECT_EQ(Value(27), 2u) << "the booklet rule";
+        EXPECT_EQ(Value(27), 2u) << "the short-edge rule";
 
-        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 3)); // short edge
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 3)); // the other element, long edge
         EXPECT_EQ(Value(26), 2u);
 
         ASSERT_TRUE(zq::ui::SelectComboItem(combo, 0)); // off stays off
@@ -259,22 +259,36 @@ TEST_F(DuplexBindingTest, TheRangeAndTheBookletFollowTheUnitAndTheStoredMargins)
 
 namespace {
 
-// The duplex model with a booklet switch (function 30), on paper of the
-// given width and length.
+// The duplex model as the sample printers have it: two-sided printing plain
+// (26 on 1) or as a booklet (26 on 2), which the booklet switch (function 30)
+// follows either way, and one-sided printing returning the edge the sheet is
+// turned over on (117) to 1; on paper of the given width and length.
 std::string BookletModel(int width = 2100, int length = 2970)
 {
     std::string model = DuplexModel();
-    const std::string upright = "w=\"2100\" l=\"2970\"";
-    model.replace(model.find(upright), upright.size(),
-                  "w=\"" + std::to_string(width) + "\" l=\"" + std::to_string(length) + "\"");
+    const auto replace = [&model](const std::string& from, const std::string& to) {
+        model.replace(model.find(from), from.size(), to);
+    };
+    replace("w=\"2100\" l=\"2970\"", "w=\"" + std::to_string(width) + "\" l=\"" + std::to_string(length) + "\"");
+    const std::string onFromOff = R"(<R><C><E f="117" e="1"/></C><E f="117" e="2"/></R>)";
+    replace(zq::test::ListFunction(26, {0, 1, 2}),
+            R"(<F f="26" t="0"><E e="0" D="t"><R><E f="117" e="1"/><E f="30" e="0"/></R></E>)"
+            R"(<E e="1"><R><E f="30" e="0"/></R>)" +
+                onFromOff + R"(</E><E e="2"><R><E f="30" e="1"/></R>)" + onFromOff + "</E></F>");
+    const std::string twoSidedFromOff = R"(<R><C><E f="26" e="0"/></C><E f="26" e="1"/></R>)";
+    replace(zq::test::ListFunction(117, {1, 2, 3}, 2),
+            R"(<F f="117" t="0"><E e="1"><R><E f="26" e="0"/></R></E><E e="2" D="t">)" + twoSidedFromOff +
+                R"(</E><E e="3">)" + twoSidedFromOff + "</E></F>");
     // The paper's shape is read from function 9 while the page is not
     // scaled (function 34 off).
-    return model + zq::test::ListFunction(30, {0, 1}) + zq::test::ListFunction(34, {0, 1, 2});
+    return model +
+           R"(<F f="30" t="0"><E e="0" D="t"><R><C><E f="26" e="2"/></C><E f="26" e="1"/></R></E>)"
+           R"(<E e="1"><R><E f="26" e="2"/></R></E></F>)" +
+           zq::test::ListFunction(34, {0, 1, 2});
 }
 
-// The list's entries on the booklet model: the variants are named by the
-// booklet switch.
-enum BookletEntry { kOff, kLongEdge, kLongEdgeBooklet, kShortEdge, kShortEdgeBooklet, kSecondDuplex };
+// The list's entries on the booklet model.
+enum BookletEntry { kOff, kLongEdge, kShortEdge, kBookletLongEdge, kBookletShortEdge, kSecondDuplex };
 
 } // namespace
 
@@ -286,7 +300,7 @@ TEST_F(DuplexBindingTest, TheSecondDuplexUnitTakesThePlaceOfAutomaticTwoSidedPri
     } cases[] = {
         {"one-sided", {}},
         {"two-sided on the long edge", {{26, 1}}},
-        {"a booklet on the short edge", {{26, 2}, {30, 1}}},
+        {"a booklet on the short edge", {{26, 2}, {117, 3}, {30, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,10 +333,12 @@ TEST_F(DuplexBindingTest, SwitchingTwoSidedPrintingOffSwitchesTheBookletOff)
         SCOPED_TRACE(way.name);
         package.reset();
         ASSERT_TRUE(OpenLayout(BookletModel(), kDuplexBindingControls, kDuplexBindingDialog));
+        Set(26, 2);
+        Set(117, 2);
+        Set(30, 1);
         RunWith(kDuplexBindingDialog, [&](HWND dialog) {
             HWND combo = GetDlgItem(dialog, 3901);
-            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kLongEdgeBooklet));
-            ASSERT_EQ(Value(30), 1u);
+            ASSERT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kBookletLongEdge);
             way.off(dialog);
             EXPECT_EQ(Value(26), 0u);
             EXPECT_EQ(Value(30), 0u);
@@ -335,57 +351,73 @@ TEST_F(DuplexBindingTest, SwitchingTwoSidedPrintingOffSwitchesTheBookletOff)
     }
 }
 
-// Function 27 names an edge of the paper: 0 left, 1 top, 2 right. Two-sided
-// printing on the short edge binds on the paper's top on an upright sheet,
-// on its left or right on a wider one; on the long edge the other way round.
-// Each side follows the other.
-TEST_F(DuplexBindingTest, TheTwoSidedEdgeAndTheBindingEdgeAgree)
+// Function 27 names an edge of the paper: 0 left, 1 right, 2 top. Each
+// entry of the list refits it with the engine's binding-edge rule for the
+// edge its variant turns the sheet over on: the paper's top for the short
+// edge (variant 3) on an upright sheet, its left or right on a wider one,
+// and the other way round for the long edge. A binding radio stores its edge
+// and nothing of the two-sided functions (what follows from the edge is the
+// engine's).
+TEST_F(DuplexBindingTest, TheListRefitsTheBindingEdgeForItsVariantAndARadioStoresOnlyItsEdge)
 {
     const struct {
         const char* name;
         int width, length;
         std::set<DWORD> shortEdges, longEdges;
-    } papers[] = {{"an upright sheet", 2100, 2970, {1}, {0, 2}}, {"a wider sheet", 2970, 2100, {0, 2}, {1}}};
+    } papers[] = {{"an upright sheet", 2100, 2970, {2}, {0, 1}}, {"a wider sheet", 2970, 2100, {0, 1}, {2}}};
     for (const auto& paper : papers) {
         SCOPED_TRACE(paper.name);
         package.reset();
         ASSERT_TRUE(OpenLayout(BookletModel(paper.width, paper.length), kDuplexBindingControls, kDuplexBindingDialog));
         RunWith(kDuplexBindingDialog, [&](HWND dialog) {
             HWND combo = GetDlgItem(dialog, 3901);
-            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kShortEdge));
-            EXPECT_EQ(paper.shortEdges.count(Value(27)), 1u) << "short edge: " << Value(27);
-            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kLongEdgeBooklet));
-            EXPECT_EQ(paper.longEdges.count(Value(27)), 1u) << "a booklet on the long edge: " << Value(27);
-            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kShortEdgeBooklet));
-            EXPECT_EQ(paper.shortEdges.count(Value(27)), 1u) << "a booklet on the short edge: " << Value(27);
-            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kLongEdge));
-            EXPECT_EQ(paper.longEdges.count(Value(27)), 1u) << "long edge: " << Value(27);
-
-            // A radio of the other kind of edge turns the sheet over on it.
-            const DWORD shortEdge = *paper.shortEdges.begin(), longEdge = *paper.longEdges.begin();
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(3903 + shortEdge))));
-            EXPECT_EQ(Value(27), shortEdge);
-            EXPECT_EQ(Value(26), 2u) << "a binding on a short edge prints two-sided on the short edge";
-            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kShortEdge);
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(3903 + longEdge))));
-            EXPECT_EQ(Value(27), longEdge);
-            EXPECT_EQ(Value(26), 1u) << "a binding on a long edge prints two-sided on the long edge";
-            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kLongEdge);
+            const struct {
+                int entry;
+                DWORD twoSided;
+                const std::set<DWORD>& edges;
+            } choices[] = {{kShortEdge, 1, paper.shortEdges},
+                           {kBookletLongEdge, 2, paper.longEdges},
+                           {kBookletShortEdge, 2, paper.shortEdges},
+                           {kLongEdge, 1, paper.longEdges}};
+            for (const auto& choice : choices) {
+                ASSERT_TRUE(zq::ui::SelectComboItem(combo, choice.entry));
+                EXPECT_EQ(Value(26), choice.twoSided) << "entry " << choice.entry;
+                EXPECT_EQ(choice.edges.count(Value(27)), 1u) << "entry " << choice.entry << ": edge " << Value(27);
+            }
+            const DWORD turnedOver = Value(117);
+            for (DWORD edge : {2u, 1u, 0u}) {
+                ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(3903 + edge))));
+                EXPECT_EQ(Value(27), edge);
+                EXPECT_EQ(Value(26), 1u) << "edge " << edge;
+                EXPECT_EQ(Value(117), turnedOver) << "edge " << edge;
+            }
         });
     }
-    // A printer that keeps its binding edge keeps one of the right kind (the
-    // rule would move the right edge to the left) and moves one of the other.
-    package.reset();
+}
+
+// A printer that keeps its binding edge across layout changes keeps it
+// across every two-sided choice too, and a binding radio stores its edge
+// and nothing else of the two-sided controls.
+TEST_F(DuplexBindingTest, APrinterThatKeepsItsBindingEdgeKeepsItAcrossTwoSidedChoices)
+{
     ASSERT_TRUE(OpenLayout(BookletModel(), kDuplexBindingControls, kDuplexBindingDialog));
     data->logPrinter.capsCommon = 0x400;
     RunWith(kDuplexBindingDialog, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, 3901);
         ASSERT_EQ(Value(27), 2u);
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), kLongEdge));
-        EXPECT_EQ(Value(27), 2u);
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), kShortEdge));
-        EXPECT_EQ(Value(27), 1u);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3905)));
+        for (int entry : {kLongEdge, kShortEdge, kBookletLongEdge, kBookletShortEdge, kLongEdge}) {
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, entry));
+            EXPECT_EQ(Value(27), 2u) << "entry " << entry;
+        }
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3902)));
+        ASSERT_EQ(Value(26), 0u);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3902)));
+        ASSERT_EQ(Value(26), 1u);
+        EXPECT_EQ(Value(27), 2u) << "the check box";
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3903)));
+        EXPECT_EQ(Value(27), 0u);
         EXPECT_EQ(Value(26), 1u);
+        EXPECT_EQ(Value(30), 0u);
     });
 }
 

@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(DuplexIconComboTest, TheOffEntryAndTheLongEdgeVariantsShowTheirPictures)
+TEST_F(DuplexIconComboTest, TheOffEntryAndBothEdgesOfPlainTwoSidedPrintingShowTheirPictures)
 {
     ASSERT_TRUE(OpenDuplex());
     data->logPrinter.capsCommon = 0x400; // every entry is listed
@@ -54,8 +54,8 @@ TEST_F(DuplexIconComboTest, TheOffEntryAndTheLongEdgeVariantsShowTheirPictures)
             << "the plain duplex combo on the plain combo item";
         EXPECT_EQ(dynamic_cast<UIProc::CDuplexIconCombo*>(zq::test::DialogOf(dialog)->FindControl(3901)), nullptr);
         EXPECT_EQ(ComboTexts(GetDlgItem(dialog, kDuplexIconComboIconCombo)),
-                  (std::vector<std::u16string>{u"Off", u"Long edge", u"Long edge, booklet", u"Short edge",
-                                               u"Short edge, booklet", u"Second duplex"}));
+                  (std::vector<std::u16string>{u"Off", u"Long edge", u"Short edge", u"Booklet, long edge",
+                                               u"Booklet, short edge", u"Second duplex"}));
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>{0, 1, 2, -1, -1, -1}));
         ASSERT_NE(combo->GetNormalList(), nullptr);
         EXPECT_EQ(ImageList_GetImageCount(combo->GetNormalList()), 3);

@@ -71,7 +71,7 @@ enum class Kind { None, Check, Radio, Combo, Edit, Slider, List };
 using Expected = std::map<DWORD, std::set<DWORD>>;
 
 // The functions of the settings the two-sided lists merge.
-constexpr DWORD kTwoSided = 26, kBooklet = 30, kSecondDuplexUnit = 202, kBindingEdge = 27;
+constexpr DWORD kTwoSided = 26, kBooklet = 30, kSecondDuplexUnit = 202, kBindingEdge = 27, kTurnedOver = 117;
 constexpr DWORD kOrientation = 16, kPagesPerSheet = 20, kPoster = 23;
 constexpr DWORD kPortrait = 1;
 
@@ -85,10 +85,18 @@ const EntryMeaning kEntryMeanings[] = {
     {u"Off",
      {{kTwoSided, {0}}, {kSecondDuplexUnit, {0}}},
      "the two-sided lists merge two-sided printing and the second duplex unit: off switches both off"},
-    {u"Long edge", {{kTwoSided, {1}}, {kBooklet, {0}}}, "a two-sided entry without booklet leaves booklet off"},
-    {u"Long edge, booklet", {{kTwoSided, {1}}, {kBooklet, {1}}}, "the booklet entries print a booklet"},
-    {u"Short edge", {{kTwoSided, {2}}, {kBooklet, {0}}}, "a two-sided entry without booklet leaves booklet off"},
-    {u"Short edge, booklet", {{kTwoSided, {2}}, {kBooklet, {1}}}, "the booklet entries print a booklet"},
+    {u"Long edge",
+     {{kTwoSided, {1}}, {kTurnedOver, {2}}, {kBooklet, {0}}},
+     "plain two-sided printing, turned over on the long edge: no booklet"},
+    {u"Short edge",
+     {{kTwoSided, {1}}, {kTurnedOver, {3}}, {kBooklet, {0}}},
+     "plain two-sided printing, turned over on the short edge: no booklet"},
+    {u"Booklet, long edge",
+     {{kTwoSided, {2}}, {kTurnedOver, {2}}, {kBooklet, {1}}},
+     "the booklet entries print a booklet, turned over on the edge they name"},
+    {u"Booklet, short edge",
+     {{kTwoSided, {2}}, {kTurnedOver, {3}}, {kBooklet, {1}}},
+     "the booklet entries print a booklet, turned over on the edge they name"},
     {u"Second duplex unit",
      {{kSecondDuplexUnit, {1}}, {kTwoSided, {0}}},
      "the second duplex unit prints both sides instead of automatic two-sided printing"},
@@ -174,8 +182,13 @@ const Consequence kConsequences[] = {
     {35, 21, "... and the output paper's"},
     {41, 40, "a text typed over a stamp's own makes it a text stamp of the user's"},
     {40, 43, "a built-in stamp is a stamp of its own kind (1), a stamp of the user's text of kind 2"},
-    {26, 27, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
-    {27, 26, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
+    {26, 27,
+     "a two-sided entry refits the binding edge to the edge it turns the sheet over on (the binding-edge rule)"},
+    {27, 117, "the engine turns the sheet over on the kind of edge the binding lies on"},
+    {117, 27, "... and fits the binding edge to the edge the sheet is turned over on"},
+    {16, 27, "while printing two-sided the binding edge follows the page's layout (the binding-edge rule)"},
+    {20, 27, "while printing two-sided the binding edge follows the page's layout (the binding-edge rule)"},
+    {30, 26, "the booklet is two-sided printing's booklet element: the booklet box chooses it or plain two-sided"},
     {26, 30, "switching two-sided printing off takes the booklet with it"},
     {202, 30, "the second duplex unit prints no booklet: choosing it takes the booklet off"},
     {23, 26, "a poster is printed on one side of each sheet: a poster turns two-sided printing off"},
@@ -261,8 +274,8 @@ const Synonym kSynonyms[] = {
     {kBindingEdge, 0, u"Top edge", Layout::Turned,
      "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read with the paper's left edge at its "
      "top"},
-    {kBindingEdge, 1, u"Right edge", Layout::Turned, "... with the paper's top edge at its right"},
-    {kBindingEdge, 2, u"Bottom edge", Layout::Turned, "... and the paper's right edge at its bottom"},
+    {kBindingEdge, 1, u"Bottom edge", Layout::Turned, "... with the paper's right edge at its bottom"},
+    {kBindingEdge, 2, u"Right edge", Layout::Turned, "... and the paper's top edge at its right"},
 };
 
 // Choices the test does not make, with why: each is tried where it is
@@ -803,7 +816,7 @@ const StartState kStartStates[] = {
     {"Envelope", {{101, 1001, u"Envelope"}}, {1, 7, 9, 26, 27, 30, 202}},
     {"A3", {{101, 1006, u"A3"}}, {1, 7, 9, 34, 35, 36}, false, DriverLine::Page},
     {"fit to page on", {{103, 1204, nullptr}}, {9, 34, 35, 36}},
-    {"booklet on", {{103, 1203, u"Long edge, booklet"}}, {1, 16, 20, 26, 27, 28, 30, 202}},
+    {"booklet on", {{103, 1203, u"Booklet, long edge"}}, {1, 16, 20, 26, 27, 28, 30, 202}},
     {"a user stamp chosen", {{102, 1101, u"Mine"}}, {40, 41, 43, 44, 56}, true, DriverLine::Ink},
     {"a user stamp chosen", {{104, 1101, u"Mine"}}, {411, 412, 439}, true, DriverLine::Page},
     {"a stamp chosen", {{102, 1101, u"CONFIDENTIAL"}}, {40, 41, 43, 44, 56}, false, DriverLine::Ink},
@@ -2497,8 +2510,8 @@ Edge BindingBar(HWND preview)
 // The binding radios name the edge of the page as it is read, the element
 // they store is that edge of the paper, and the preview draws the bar where
 // the radio says: upright, the paper's own edges; turned (landscape), the
-// paper's left edge is the page's top, its top edge the page's right and its
-// right edge the page's bottom.
+// paper's left edge is the page's top, its right edge the page's bottom and
+// its top edge the page's right.
 TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
 {
     struct Radio {
@@ -2511,8 +2524,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
         const char16_t* texts[3];
         Edge bars[3];
     } layouts[] = {
-        {false, {u"Left edge", u"Top edge", u"Right edge"}, {Edge::Left, Edge::Top, Edge::Right}},
-        {true, {u"Top edge", u"Right edge", u"Bottom edge"}, {Edge::Top, Edge::Right, Edge::Bottom}},
+        {false, {u"Left edge", u"Right edge", u"Top edge"}, {Edge::Left, Edge::Right, Edge::Top}},
+        {true, {u"Top edge", u"Bottom edge", u"Right edge"}, {Edge::Top, Edge::Bottom, Edge::Right}},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.landscape ? "landscape" : "portrait");
@@ -2558,8 +2571,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheO
             shown.push_back(Narrow(zq::ui::WindowText(GetDlgItem(main, id))));
         return shown;
     };
-    const std::vector<std::string> upright = {"Left edge", "Top edge", "Right edge"};
-    const std::vector<std::string> turned = {"Top edge", "Right edge", "Bottom edge"};
+    const std::vector<std::string> upright = {"Left edge", "Right edge", "Top edge"};
+    const std::vector<std::string> turned = {"Top edge", "Bottom edge", "Right edge"};
     RunSheet(
         {},
         [&](HWND sheet) {
@@ -2587,7 +2600,7 @@ struct PairChoice {
 const PairChoice kPoster2x2{101, 1040, u"Poster 2 x 2", "Poster 2 x 2"};
 const PairChoice kFourPages{101, 1040, u"4 pages per sheet", "4 pages per sheet"};
 const PairChoice kTwoPages{101, 1040, u"2 pages per sheet", "2 pages per sheet"};
-const PairChoice kBookletEntry{103, 1203, u"Long edge, booklet", "Long edge, booklet"};
+const PairChoice kBookletEntry{103, 1203, u"Booklet, long edge", "Booklet, long edge"};
 const PairChoice kTwoSidedBox{101, 1402, nullptr, "two-sided box"};
 const PairChoice kSecondUnit{103, 1203, u"Second duplex unit", "Second duplex unit"};
 const PairChoice kFitToPage{103, 1204, nullptr, "fit to page"};

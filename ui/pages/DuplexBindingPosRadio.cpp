@@ -63,20 +63,4 @@ int CDuplexBindingPosRadio::AdjustState(int state)
     return IsPortraitPage(data) == landscapeOnlyEdge ? kStateDisabled : state;
 }
 
-// Two-sided printing follows the edge chosen: on the long edge for a long
-// edge of the paper, on the short edge for a short one.
-int CDuplexBindingPosRadio::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                       DWORD extra)
-{
-    const int stored = CRadio::StoreValue(mode, messages, optionA, optionB, extra);
-    IUIDataManager* data = GetDataManager();
-    const DWORD duplex = ItemValue(data, LayoutFid::Duplex);
-    if (!stored || (duplex != 1 && duplex != 2))
-        return stored;
-    const DWORD wanted = TwoSidedElementOf(data, ItemValue(data, LayoutFid::BindingEdge));
-    if (wanted != duplex)
-        data->SetItemValue(LayoutFid::Duplex, wanted, mode, messages, optionA, optionB, extra);
-    return stored;
-}
-
 } // namespace UIProc

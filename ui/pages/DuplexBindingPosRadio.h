@@ -1,10 +1,10 @@
 // A binding edge as a radio: its text follows the page layout, and the
-// binding switch leaves only the edges that fit the layout enabled; an edge
-// chosen turns the sheet over on its kind of edge (long or short).
+// binding switch leaves only the edges that fit the layout enabled. The edge
+// chosen is stored as any radio stores; the edge the sheet is turned over on
+// follows it by the settings engine's rules.
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "ui/framework/controls/Radio.h"
 
@@ -16,7 +16,6 @@ public:
     int OnInit() override;
     void LoadValue() override;
     int AdjustState(int state) override;
-    int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
 
 private:
     void ShowLayoutText();

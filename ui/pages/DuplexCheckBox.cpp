@@ -17,7 +17,6 @@ int CDuplexCheckBox::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD 
     if ((before == 0) != (after == 0))
         SwitchBookletOff(data, mode, messages, optionA, optionB, extra);
     RefitBindingEdge(data, kBindingRuleLongEdge);
-    AgreeBindingEdge(data);
     return stored;
 }
 

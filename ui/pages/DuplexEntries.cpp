@@ -19,8 +19,8 @@ namespace {
 
 // Entries of the product line's duplex string record.
 namespace DuplexText {
-inline constexpr std::size_t Off = 0, LongEdge = 1, LongEdgeVariant = 2, ShortEdge = 3, ShortEdgeVariant = 4,
-                             Second = 5, Special = 6, SpecialShort = 7, Count = 8;
+inline constexpr std::size_t Off = 0, First = 1, FirstVariantThree = 2, Other = 3, OtherVariantThree = 4, Second = 5,
+                             Special = 6, SpecialShort = 7, Count = 8;
 } // namespace DuplexText
 
 inline constexpr DWORD kVariantTwo = 2;
@@ -50,15 +50,8 @@ std::vector<DWORD> SelectableElements(CUIProcManagerCommon& manager, DWORD funct
     return ids;
 }
 
-// The variant of the current settings. A model with a booklet switch names
-// its booklet entries by variant 3 and its plain two-sided entries by variant
-// 2, so that an entry stands for what it stores; elsewhere function 117 says.
-DWORD CurrentVariant(IUIDataManager* data)
-{
-    if (data && data->IsItemAvailable(LayoutFid::Booklet))
-        return ItemValue(data, LayoutFid::Booklet) == 1 ? kVariantThree : kVariantTwo;
-    return ItemValue(data, LayoutFid::DuplexVariant);
-}
+// The variant of the current settings: the edge the sheet is turned over on.
+DWORD CurrentVariant(IUIDataManager* data) { return ItemValue(data, LayoutFid::DuplexVariant); }
 
 bool DuplexOnlyPrinter(IUIDataManager* data)
 {
@@ -102,11 +95,6 @@ void CDuplexEntries::AddAutomaticEntries(CComCtrl& control, const std::vector<DW
 {
     CUIProcManagerCommon& manager = *control.GetUIProcManager();
     const DuplexTexts texts = ReadTexts(manager);
-    // The booklet entries store the booklet: none while the model's rules
-    // leave it no choice.
-    IUIDataManager* data = control.GetDataManager();
-    const bool bookletOffered = !data || !data->IsItemAvailable(LayoutFid::Booklet) ||
-                                manager.IsElementEnabled(LayoutFid::Booklet, 1) != 0;
     for (DWORD element : SelectableElements(manager, LayoutFid::Duplex)) {
         if (element == 0) {
             *wantsOff = true;
@@ -116,18 +104,17 @@ void CDuplexEntries::AddAutomaticEntries(CComCtrl& control, const std::vector<DW
             continue;
         const bool first = element == 1;
         for (DWORD variant : variants) {
-            if (variant == 1 || (variant == kVariantThree && !bookletOffered) ||
-                !IsDuplexEntryAllowed(control, LayoutFid::Duplex, element, variant))
+            if (variant == 1 || !IsDuplexEntryAllowed(control, LayoutFid::Duplex, element, variant))
                 continue;
             std::size_t text = 0;
             if (variant == kVariantThree) {
                 if (specialMode_)
                     continue;
-                text = first ? DuplexText::LongEdgeVariant : DuplexText::ShortEdgeVariant;
+                text = first ? DuplexText::FirstVariantThree : DuplexText::OtherVariantThree;
             } else if (specialMode_) {
                 text = first ? DuplexText::Special : DuplexText::SpecialShort;
             } else {
-                text = first ? DuplexText::LongEdge : DuplexText::ShortEdge;
+                text = first ? DuplexText::First : DuplexText::Other;
             }
             entries_.push_back({LayoutFid::Duplex, element, variant, texts[text]});
         }
@@ -225,13 +212,7 @@ int CDuplexEntries::Store(CComCtrl& control, int index, DWORD mode, std::vector<
             data->SetItemValue(LayoutFid::Duplex, 1, mode, messages, optionA, optionB, extra);
         else if (messages)
             messages->clear();
-        // The booklet entries print a booklet, the others do not.
-        const DWORD booklet = entry->variant == kVariantThree ? 1 : 0;
-        if (!specialMode_ && data->IsItemAvailable(LayoutFid::Booklet) &&
-            ItemValue(data, LayoutFid::Booklet) != booklet)
-            data->SetItemValue(LayoutFid::Booklet, booklet, mode, messages, optionA, optionB, extra);
         RefitBindingEdge(data, entry->variant == kVariantTwo ? kBindingRuleLongEdge : kBindingRuleVariant);
-        AgreeBindingEdge(data);
         return 1;
     }
     // The second duplex unit prints both sides in place of automatic

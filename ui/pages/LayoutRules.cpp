@@ -31,51 +31,15 @@ void RefitBindingEdge(IUIDataManager* data, DWORD mode)
 {
     if (KeepsBindingEdge(data) != 0)
         return;
-    SetQuietly(data, LayoutFid::BindingEdge, FittingBindingEdge(data, mode));
+    // Not collected, yet corrected as any choice of the edge is: the engine
+    // then turns the sheet over on the kind of edge the binding lies on.
+    constexpr DWORD kCorrected = 1;
+    data->SetItemValue(LayoutFid::BindingEdge, FittingBindingEdge(data, mode), 0, nullptr, 0, kCorrected, 0);
 }
 
 BOOL SetQuietly(IUIDataManager* data, DWORD id, DWORD value)
 {
     return data ? data->SetItemValue(id, value, 0, nullptr, 0, 0, 0) : FALSE;
-}
-
-namespace {
-
-constexpr DWORD kTopEdge = 1, kBottomEdge = 3;
-constexpr DWORD kLongEdgeOn = 1, kShortEdgeOn = 2;
-
-bool PaperIsUpright(IUIDataManager* data)
-{
-    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
-    return !engine || engine->IsPaperPortrait(0) != 0;
-}
-
-} // namespace
-
-bool BindsOnShortEdge(IUIDataManager* data, DWORD edge)
-{
-    const bool topOrBottom = edge == kTopEdge || edge == kBottomEdge;
-    return PaperIsUpright(data) == topOrBottom;
-}
-
-DWORD TwoSidedElementOf(IUIDataManager* data, DWORD edge)
-{
-    return BindsOnShortEdge(data, edge) ? kShortEdgeOn : kLongEdgeOn;
-}
-
-void AgreeBindingEdge(IUIDataManager* data)
-{
-    const DWORD duplex = ItemValue(data, LayoutFid::Duplex);
-    if (duplex != kLongEdgeOn && duplex != kShortEdgeOn)
-        return;
-    const DWORD edge = ItemValue(data, LayoutFid::BindingEdge);
-    const bool shortEdge = duplex == kShortEdgeOn;
-    if (BindsOnShortEdge(data, edge) == shortEdge)
-        return;
-    // Left is the first long edge of an upright sheet and top its short one;
-    // a wider sheet has them the other way round.
-    const bool upright = PaperIsUpright(data);
-    SetQuietly(data, LayoutFid::BindingEdge, shortEdge == upright ? kTopEdge : 0);
 }
 
 void SwitchBookletOff(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,

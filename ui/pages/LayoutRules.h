@@ -46,24 +46,11 @@ int KeepsBindingEdge(IUIDataManager* data);
 // The binding edge the engine's rule gives for the mode with the current
 // values of 27, 20 and 16; the current edge without an engine.
 DWORD FittingBindingEdge(IUIDataManager* data, DWORD mode);
-// Writes the fitting edge into function 27 without collecting changes,
-// unless the printer keeps its binding edge.
+// Writes the fitting edge into function 27 without collecting changes (the
+// engine's corrections run), unless the printer keeps its binding edge.
 void RefitBindingEdge(IUIDataManager* data, DWORD mode);
 // Sets an item without collecting the changes it causes.
 BOOL SetQuietly(IUIDataManager* data, DWORD id, DWORD value);
-// Whether the binding edge (an edge of the paper: 0 left, 1 top, 2 right, 3
-// bottom) is one of the paper's short edges: top or bottom on a sheet that
-// is not wider than long, left or right on a wider one.
-bool BindsOnShortEdge(IUIDataManager* data, DWORD edge);
-// The element of function 26 that prints for the binding edge: 2 (short
-// edge) or 1 (long edge).
-DWORD TwoSidedElementOf(IUIDataManager* data, DWORD edge);
-// While two-sided printing is on, makes the binding edge lie on the edge
-// two-sided printing turns the sheet over: an edge of the other kind becomes
-// the first edge of the right kind (written without collecting changes). A
-// printer that keeps its binding edge across layout changes keeps it here
-// too while it is of the right kind.
-void AgreeBindingEdge(IUIDataManager* data);
 // Switches automatic two-sided printing off with the caller's options, and
 // the booklet with it: a booklet is printed on both sides only.
 void SwitchTwoSidedOff(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
