@@ -226,5 +226,48 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
                          ::testing::Values(StopCase{"SIGTERM", SIGTERM}, StopCase{"SIGINT", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The requests logged so far under the name.
+int LoggedRequests(const ServerChild& server, const std::string& name)
+{
+    const std::string log = ReadFileBytes(server.store() / "requests.log");
+    const std::string wanted = "\"request\":\"" + name + "\"";
+    int count = 0;
+    for (auto at = log.find(wanted); at != std::string::npos; at = log.find(wanted, at + 1))
+        ++count;
+    return count;
+}
+
+// SIGUSR1 lets the answers that a delay holds go at once, on every
+// connection; the server goes on, and a request that comes later waits its
+// delay again.
+TEST(DelayEndTest, SigusrOneLetsTheHeldAnswersGo)
+{
+    ServerChild server({"--delay", "EndPrint=600"});
+    ASSERT_TRUE(server.running());
+    const std::string request =
+        "POST /QuillonWeb/v1/EndPrint HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    RawConnection first(server.port());
+    RawConnection second(server.port());
+    ASSERT_TRUE(first.Send(request));
+    ASSERT_TRUE(second.Send(request));
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         LoggedRequests(server, "EndPrint") < 2 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(LoggedRequests(server, "EndPrint"), 2);
+    ASSERT_EQ(::kill(server.pid(), SIGUSR1), 0);
+    for (RawConnection* held : {&first, &second}) {
+        const auto answer = held->ReadUntilClosed(60s);
+        ASSERT_TRUE(answer.has_value()) << "a held answer did not go";
+        EXPECT_EQ(answer->rfind("HTTP/1.1 401 ", 0), 0u) << *answer;
+    }
+    RawConnection later(server.port());
+    ASSERT_TRUE(later.Send(request));
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         LoggedRequests(server, "EndPrint") < 3 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(later.ReadUntilClosed(500ms).has_value()) << "a later request was not held";
+    EXPECT_EQ(server.StopWith(SIGTERM, kStopLimit), 0);
+}
+
 } // namespace
 } // namespace zq::test

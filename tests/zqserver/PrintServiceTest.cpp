@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cpprest/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -59,10 +65,14 @@ protected:
         return std::atoi(answer.c_str() + 9);
     }
 
-    std::vector<web::json::value> LogLines() const
+    std::vector<web::json::value> LogLines() const { return LogLinesOf(store.path()); }
+
+    // The lines of a store's request log, each parsed (a line that is no
+    // JSON throws).
+    static std::vector<web::json::value> LogLinesOf(const std::filesystem::path& folder)
     {
         std::vector<web::json::value> lines;
-        std::ifstream in(store.path() / "requests.log");
+        std::ifstream in(folder / "requests.log");
         std::string line;
         while (std::getline(in, line))
             lines.push_back(web::json::value::parse(line));
@@ -277,6 +287,101 @@ TEST_F(PrintServiceTest, EverySecretIsMaskedWhateverTheRequestsShape)
         for (std::string line; std::getline(in, line);)
             last = line;
         EXPECT_NE(last.find("masked:"), std::string::npos) << last;
+    }
+}
+
+// Every character of the text as a %XX escape.
+std::string PercentEscaped(const std::string& text)
+{
+    std::string escaped;
+    char hex[4];
+    for (unsigned char c : text) {
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        escaped += hex;
+    }
+    return escaped;
+}
+
+// Every character of the text as a JSON \u escape.
+std::string JsonEscaped(const std::string& text)
+{
+    std::string escaped;
+    char hex[8];
+    for (unsigned char c : text) {
+        std::snprintf(hex, sizeof hex, "\\u%04x", c);
+        escaped += hex;
+    }
+    return escaped;
+}
+
+// The server knows the tokens it gave: a live one is masked in its log
+// wherever the request carries it, not only where a token belongs: in a
+// query item it does not take as the token, in another item, in the path, in
+// the method or content type, in any string of a JSON body, in clear or
+// escaped. The line shows the session's mark in its place.
+TEST_F(PrintServiceTest, ALiveTokenIsMaskedWhereverTheRequestCarriesIt)
+{
+    const std::string json = "application/json";
+    struct Case {
+        const char* name;
+        std::string method;
+        std::string target; // {T} the token, {E} its %XX escapes, {J} the job
+        std::string type;
+        std::string body; // {U}: the token in JSON escapes
+    };
+    const std::string capability = "/QuillonWeb/v1/GetPrintDataCapability";
+    const std::string end = "/QuillonWeb/v1/EndPrint";
+    const Case cases[] = {
+        {"x=token=T", "POST", end + "?x=token={T}&jobid={J}", json, ""},
+        {"token+=T", "POST", end + "?token+={T}&jobid={J}", json, ""},
+        {"token%20=T", "POST", end + "?token%20={T}&jobid={J}", json, ""},
+        {"token[]=T", "POST", end + "?token[]={T}&jobid={J}", json, ""},
+        {"jobid=T", "GET", capability + "?token=x&jobid={T}", json, ""},
+        {"an item without =", "GET", capability + "?{T}", json, ""},
+        {"an item escaped", "GET", capability + "?token=x&jobid={E}", json, ""},
+        {"the path", "POST", "/QuillonWeb/v1/{T}", json, ""},
+        {"the path, escaped", "POST", "/QuillonWeb/{E}/v1/EndPrint", json, ""},
+        {"the request name", "POST", "/QuillonWeb/v1/EndPrint{T}", json, ""},
+        {"the method", "{T}", end + "?token=x", json, ""},
+        {"the content type", "POST", end + "?token=x", "text/{T}", ""},
+        {"JobName", "POST", "/QuillonWeb/v1/StartPrint?token=x", json,
+         R"({"Param":{"JobName":"{T}","PrintSettings":{}}})"},
+        {"inside a string", "POST", "/QuillonWeb/v1/StartPrint?token=x", json,
+         R"({"Param":{"JobName":"report of {T}.pdf","PrintSettings":{}}})"},
+        {"a member's name", "POST", "/QuillonWeb/v1/Logout", json, R"({"Param":{"{T}":1}})"},
+        {"JSON escapes", "POST", "/QuillonWeb/v1/StartPrint?token=x", json,
+         R"({"Param":{"JobName":"{U}","PrintSettings":{}}})"},
+        {"in an array", "POST", "/QuillonWeb/v1/Logout", json, R"({"Param":[1,["{T}"]]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedTempDir folder;
+        PrintService server(OptionsFor(folder.path()));
+        ASSERT_NO_FATAL_FAILURE(LoginAndStart(server));
+        const std::string alice = token;
+        // Another session's token is masked as well.
+        ASSERT_NO_FATAL_FAILURE(LoginAndStart(server));
+        for (const std::string& carried : {alice, token}) {
+            auto fill = [&](std::string text) {
+                for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{T}", carried},
+                                                  {"{E}", PercentEscaped(carried)},
+                                                  {"{U}", JsonEscaped(carried)},
+                                                  {"{J}", job}}) {
+                    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+                        text.replace(at, mark.size(), value);
+                }
+                return text;
+            };
+            std::filesystem::remove(folder.path() / "requests.log");
+            Call(server, PrintServiceRequest(fill(c.method), fill(c.target), fill(c.type), fill(c.body)));
+            const std::string log = test::ReadFileBytes(folder.path() / "requests.log");
+            ASSERT_FALSE(log.empty());
+            for (const std::string& spelling : {carried, PercentEscaped(carried), JsonEscaped(carried)})
+                EXPECT_EQ(log.find(spelling), std::string::npos) << log;
+            EXPECT_NE(log.find("masked:" + Sha256Hex(carried).substr(0, 8)), std::string::npos) << log;
+            // The line is whole JSON still.
+            EXPECT_EQ(LogLinesOf(folder.path()).size(), 1u) << log;
+        }
     }
 }
 
@@ -495,6 +600,163 @@ TEST_F(PrintServiceTest, AMethodThePathDoesNotTakeIsAnswered405WithAllow)
                    PrintServiceRequest("GET", At("/QuillonWeb/v1/Nothing?token={T}&jobid={J}"), "application/json", ""))
                   .first,
               404);
+}
+
+// The files of a store, by their name under it, with each one's bytes.
+std::map<std::string, std::string> StoreFiles(const std::filesystem::path& store)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(store)) {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(store).string()] = test::ReadFileBytes(entry.path());
+    }
+    return files;
+}
+
+// The Message of an error answer.
+std::string MessageOf(const web::json::value& answer)
+{
+    return answer.has_field("Error") ? answer.at("Error").at("Message").as_string() : std::string();
+}
+
+// Files may grow to 32 KiB here, as on a disk with that much room left: a
+// page larger than that, or a log line that would take the log past it,
+// cannot be written whole, and is not kept at all. The request is answered
+// 507 with what could not be written and why, its job is given up (saying
+// so beside the pages it keeps) and takes no more requests. Run in a child
+// process, whose file size limit leaves the test's own files alone.
+TEST_F(PrintServiceTest, WhatTheStoreCannotWriteWholeIsNotKeptAndItsJobIsGivenUp)
+{
+    constexpr rlim_t kRoom = 32 * 1024;
+    const std::filesystem::path folder = store.path() / "small";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{kRoom, kRoom};
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        [&] {
+            PrintService small(OptionsFor(folder));
+            ASSERT_NO_FATAL_FAILURE(LoginAndStart(small));
+            const std::string json = "application/json";
+            const std::string kept(1000, 'k');
+            ASSERT_EQ(Call(small,
+                           PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png", kept))
+                          .first,
+                      200);
+            const auto refused = Call(small, PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"),
+                                                                 "image/png", std::string(kRoom + 1, 'p')));
+            EXPECT_EQ(refused.first, 507);
+            const std::string why = "page 2 of job1 could not be written: File too large";
+            EXPECT_EQ(MessageOf(refused.second), why);
+            // Nothing of the page, cut or whole, under any name; the page
+            // before it and the job's mark stay.
+            auto files = StoreFiles(folder);
+            files.erase("requests.log");
+            EXPECT_EQ(files, (std::map<std::string, std::string>{{"job1/settings.json", "{\"PrintSettings\":{}}"},
+                                                                 {"job1/page-001.png", kept},
+                                                                 {"job1/given-up", why + "\n"}}));
+            for (const std::string& target :
+                 {At("/QuillonWeb/upload?token={T}&jobid={J}"), At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}")}) {
+                const auto after = Call(small, PrintServiceRequest("POST", target, "image/png", "\x89PNG"));
+                EXPECT_EQ(after.first, 409) << target;
+                EXPECT_EQ(MessageOf(after.second), "job1 was given up: " + why) << target;
+            }
+            EXPECT_FALSE(std::filesystem::exists(folder / "job1" / "ended"));
+            // A log line that would take the log past its room is not
+            // written, and its request is not served: no session is made.
+            const std::string log = test::ReadFileBytes(folder / "requests.log");
+            const std::string name(kRoom - log.size(), 'n');
+            const auto login = Call(small, PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json,
+                                                               R"({"Param":{"UserId":")" + name + "\"}}"));
+            EXPECT_EQ(login.first, 507);
+            EXPECT_EQ(MessageOf(login.second), "the request log could not be written: File too large");
+            EXPECT_FALSE(login.second.has_field("Result"));
+            EXPECT_EQ(test::ReadFileBytes(folder / "requests.log"), log);
+            EXPECT_EQ(LogLinesOf(folder).size(), 6u);
+        }();
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the checks of the child failed (above)";
+}
+
+// A file of the store that cannot take its name (a folder in its place) is
+// as good as one that could not be written: the job's end, a settings change
+// and an error report are each answered 507 naming what could not be written
+// and why, leave no file behind, and give the job up.
+TEST_F(PrintServiceTest, AnEndASettingsChangeOrAnErrorReportTheStoreCannotWriteGivesTheJobUp)
+{
+    const std::string json = "application/json";
+    struct Case {
+        const char* file;
+        std::string target;
+        std::string body;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"ended", "/QuillonWeb/v1/EndPrint?token={T}&jobid={J}", "", "the end of {J}"},
+        {"update-1.json", "/QuillonWeb/v1/UpdatePrint?token={T}&jobid={J}", R"({"Param":{"PrintSettings":{}}})",
+         "settings change 1 of {J}"},
+        {"errors.log", "/QuillonWeb/v1/SendErrorLog?token={T}&jobid={J}", R"({"Param":{"MessageId":"m"}})",
+         "the error report of {J}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+        std::filesystem::create_directory(store.path() / job / c.file);
+        const auto answer = Call(service, PrintServiceRequest("POST", At(c.target), json, c.body));
+        EXPECT_EQ(answer.first, 507);
+        const std::string why = At(c.what) + " could not be written: ";
+        EXPECT_EQ(MessageOf(answer.second).rfind(why, 0), 0u) << MessageOf(answer.second);
+        EXPECT_TRUE(std::filesystem::is_directory(store.path() / job / c.file));
+        EXPECT_EQ(test::ReadFileBytes(store.path() / job / "given-up"), MessageOf(answer.second) + "\n");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(store.path() / job))
+            names.push_back(entry.path().filename().string());
+        std::vector<std::string> left{c.file, "given-up", "settings.json"};
+        std::sort(names.begin(), names.end());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(names, left);
+        EXPECT_EQ(
+            Call(service, PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, ""))
+                .first,
+            409);
+    }
+}
+
+// A client that logs out leaves its jobs that it has not ended given up,
+// beside the pages they hold; a job it ended stays ended.
+TEST_F(PrintServiceTest, ALogoutGivesUpTheJobsItsSessionDidNotEnd)
+{
+    const std::string json = "application/json";
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+    const std::string ended = job;
+    ASSERT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, "")), 200);
+    const auto started = Call(service, PrintServiceRequest("POST", At("/QuillonWeb/v1/StartPrint?token={T}"), json,
+                                                           R"({"Param":{"PrintSettings":{}}})"));
+    ASSERT_EQ(started.first, 200);
+    job = started.second.at("Result").at("JobId").as_string();
+    ASSERT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png", "page")),
+              200);
+    const std::string open = job;
+    // Another session's job is not this logout's.
+    const std::string first = token;
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+    const std::string others = job;
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Logout", json,
+                                       R"({"Param":{"AccessToken":")" + first + "\"}}")),
+              200);
+    EXPECT_EQ(test::ReadFileBytes(store.path() / open / "given-up"), "its client logged out before it ended the job\n");
+    EXPECT_EQ(test::ReadFileBytes(store.path() / open / "page-001.png"), "page");
+    EXPECT_FALSE(std::filesystem::exists(store.path() / open / "ended"));
+    EXPECT_TRUE(std::filesystem::exists(store.path() / ended / "ended"));
+    EXPECT_FALSE(std::filesystem::exists(store.path() / ended / "given-up"));
+    EXPECT_FALSE(std::filesystem::exists(store.path() / others / "given-up"));
+    EXPECT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png", "page")),
+              200);
 }
 
 TEST_F(PrintServiceTest, DeeplyNestedJsonIsAnsweredNotFollowed)

@@ -19,6 +19,7 @@ constexpr StatusText kReasons[] = {
     {404, "Not Found"},
     {405, "Method Not Allowed"},
     {408, "Request Timeout"},
+    {409, "Conflict"},
     {411, "Length Required"},
     {413, "Payload Too Large"},
     {415, "Unsupported Media Type"},
@@ -27,6 +28,7 @@ constexpr StatusText kReasons[] = {
     {501, "Not Implemented"},
     {503, "Service Unavailable"},
     {505, "HTTP Version Not Supported"},
+    {507, "Insufficient Storage"},
 };
 
 const char* ReasonOf(int status)

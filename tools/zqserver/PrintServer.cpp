@@ -94,6 +94,8 @@ public:
     // Waiting for the client's bytes (a request head, or the rest of a body),
     // and since when: the connections that may be closed to make room.
     virtual bool WaitingForClient(Clock::time_point& since) const = 0;
+    // An answer held back by its delay goes out now.
+    virtual void EndDelay() = 0;
 };
 
 // What a connection knows of the server.
@@ -150,6 +152,15 @@ public:
         for (const auto& connection :
              std::vector<std::shared_ptr<Connection>>(connections_.begin(), connections_.end()))
             connection->Stop();
+    }
+
+    void EndDelays()
+    {
+        asio::post(io_, [this] {
+            for (const auto& connection :
+                 std::vector<std::shared_ptr<Connection>>(connections_.begin(), connections_.end()))
+                connection->EndDelay();
+        });
     }
 
     std::string BaseUri() const { return BaseUriOf(options_); }
@@ -299,6 +310,14 @@ public:
         return exchange_.phase() == HttpExchange::Phase::Body;
     }
 
+    void EndDelay() override
+    {
+        if (stopped_ || !delayed_)
+            return;
+        delay_.cancel();
+        WriteDelayed();
+    }
+
 private:
     void Read()
     {
@@ -382,11 +401,22 @@ private:
             return;
         }
         delay_.expires_after(output.delay);
-        delay_.async_wait([self = this->shared_from_this(),
-                           output = std::move(output)](const boost::system::error_code& error) mutable {
+        delayed_ = std::move(output);
+        delay_.async_wait([self = this->shared_from_this()](const boost::system::error_code& error) {
             if (!error && !self->stopped_)
-                self->Write(std::move(output));
+                self->WriteDelayed();
         });
+    }
+
+    // Writes the answer its delay held, unless it went out already (its delay
+    // was ended while the timer's call was on its way).
+    void WriteDelayed()
+    {
+        if (!delayed_)
+            return;
+        HttpExchange::Output output = std::move(*delayed_);
+        delayed_.reset();
+        Write(std::move(output));
     }
 
     void Write(HttpExchange::Output output)
@@ -456,6 +486,8 @@ private:
     bool headTimedOut_ = false;
     asio::steady_timer deadline_;
     asio::steady_timer delay_;
+    // The answer waiting for its delay to pass.
+    std::optional<HttpExchange::Output> delayed_;
     HttpExchange exchange_;
     std::array<char, kReadChunk> buffer_{};
     std::string out_;
@@ -484,6 +516,7 @@ PrintServer::PrintServer(ServerOptions options) : impl_(std::make_unique<Impl>(s
 PrintServer::~PrintServer() = default;
 void PrintServer::Open() { impl_->Open(); }
 void PrintServer::Close() { impl_->Close(); }
+void PrintServer::EndDelays() { impl_->EndDelays(); }
 std::string PrintServer::BaseUri() const { return impl_->BaseUri(); }
 std::size_t PrintServer::ConnectionCount() const { return impl_->ConnectionCount(); }
 std::uint64_t PrintServer::HeldBodyBytes() const { return impl_->HeldBodyBytes(); }

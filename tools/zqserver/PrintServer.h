@@ -32,6 +32,9 @@ public:
     void Open();
     // Stops serving and closes every connection; pending answers are dropped.
     void Close();
+    // The answers held back by an injected delay (--delay) go out now, as if
+    // their delays had passed; a request that comes later waits its delay.
+    void EndDelays();
     std::string BaseUri() const;
     // The connections kept now, and the bytes of request bodies held.
     std::size_t ConnectionCount() const;

@@ -59,23 +59,80 @@ int OpenStoreFile(const fs::path& path, bool append)
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), kOwnerFile);
 }
 
-// Writes the bytes into a file of the store; false when not all of them
-// could be written.
-bool WriteStoreFile(const fs::path& path, std::string_view bytes, bool append = false)
+// Writes all the bytes to an open file; false with errno set when not all
+// of them could be written.
+bool WriteAll(int fd, std::string_view bytes)
 {
-    const int fd = OpenStoreFile(path, append);
-    if (fd < 0)
-        return false;
-    bool written = true;
-    while (written && !bytes.empty()) {
+    while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
-        written = n > 0;
-        if (written)
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return ::close(fd) == 0 && written;
+    return true;
+}
+
+// What a write of the store that could not be completed says: the error of
+// the system, in words.
+using StoreError = std::optional<std::string>;
+
+StoreError ErrorOf(int error) { return std::string(std::strerror(error ? error : EIO)); }
+
+// Writes a file of the store whole or not at all: the bytes go to a new file
+// beside it ("." + name + ".part"), which takes the file's name once every
+// byte of it is written. A file that cannot be completed (a full disk) is
+// removed, so no file of the store is ever left cut as if it were whole.
+StoreError WriteStoreFile(const fs::path& path, std::string_view bytes)
+{
+    const fs::path part = path.parent_path() / ("." + path.filename().string() + ".part");
+    ::unlink(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kOwnerFile);
+    if (fd < 0)
+        return ErrorOf(errno);
+    int error = 0;
+    if (!WriteAll(fd, bytes))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(part.c_str());
+        return ErrorOf(error);
+    }
+    return std::nullopt;
+}
+
+// Appends one entry (a line) to a file of the store whole or not at all: an
+// entry that cannot be written whole is cut off again, so that the file ends
+// with its last whole entry.
+StoreError AppendStoreFile(const fs::path& path, std::string_view bytes)
+{
+    const int fd = OpenStoreFile(path, true);
+    if (fd < 0)
+        return ErrorOf(errno);
+    struct stat before {};
+    int error = ::fstat(fd, &before) != 0 ? errno : 0;
+    if (error == 0 && !WriteAll(fd, bytes)) {
+        error = errno;
+        if (::ftruncate(fd, before.st_size) != 0)
+            error = errno;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error != 0 ? ErrorOf(error) : std::nullopt;
+}
+
+// The answer to a request whose part the store could not keep: 507, with what
+// could not be written and why.
+Reply StoreFailure(const std::string& what, const std::string& why)
+{
+    return ErrorReply(507, what + " could not be written: " + why);
 }
 
 // The store folder made ready: created when missing (the owner's alone), and
@@ -212,9 +269,10 @@ int HexValue(char c)
     return -1;
 }
 
-// A query item's name with its %XX escapes and '+' read as a client would
-// have meant them, so that an escaped spelling of a secret's name is known.
-std::string DecodedName(const std::string& name)
+// A text of the request target with its %XX escapes and '+' read as a
+// client would have meant them, so that an escaped spelling of a secret (or
+// of its name) is known.
+std::string Unescaped(const std::string& name)
 {
     std::string decoded;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -241,7 +299,7 @@ std::string MaskedQuery(const std::string& query)
             end = query.size();
         std::string item = query.substr(start, end - start);
         const std::size_t eq = item.find('=');
-        if (eq != std::string::npos && IsSecretName(DecodedName(item.substr(0, eq))))
+        if (eq != std::string::npos && IsSecretName(Unescaped(item.substr(0, eq))))
             item = item.substr(0, eq + 1) + MaskedToken(item.substr(eq + 1));
         masked += item;
         if (end < query.size())
@@ -275,21 +333,6 @@ bool MaskSecretMembers(value& node)
         }
     }
     return masked;
-}
-
-// A body as the log shows it: a JSON body with every secret it carries
-// masked (a session's AccessToken, a login's AccessKey, wherever they are);
-// a body that is no JSON document, where no secret can be told from the rest,
-// as the mark of the whole body.
-std::string MaskedBody(const std::string& body)
-{
-    if (body.empty())
-        return body;
-    std::error_code ec;
-    value parsed = value::parse(body, ec);
-    if (ec)
-        return MaskedToken(body);
-    return MaskSecretMembers(parsed) ? parsed.serialize() : body;
 }
 
 struct RequestMethod {
@@ -363,8 +406,9 @@ std::optional<Reply> PrintService::Admit(const RequestHead& head, Admission& adm
         else
             admission.hold = Hold(announced, jobId);
     }
+    // A refusal stands whether or not its line could be logged.
     if (refusal)
-        Log(head, name, nullptr, refusal->status);
+        static_cast<void>(Log(head, name, nullptr, refusal->status));
     return refusal;
 }
 
@@ -403,7 +447,7 @@ std::optional<Reply> PrintService::AdmitUpload(const RequestHead& head, std::str
     jobId = QueryValue(query, "jobid");
     const ServerJob* job = FindJob(token, jobId);
     if (!job)
-        return ErrorReply(404, "unknown job");
+        return JobRefusal(token, jobId);
     const std::uint64_t size = head.contentLength.value_or(0);
     return UploadRefusal(head.contentType, job->pages + job->pendingPages + 1, job->bytes + job->pendingBytes + size,
                          size);
@@ -412,11 +456,20 @@ std::optional<Reply> PrintService::AdmitUpload(const RequestHead& head, std::str
 Answer PrintService::Handle(const RequestHead& head, std::string body)
 {
     const std::string name = RequestName(head.path);
-    Log(head, name, &body, std::nullopt);
+    std::optional<std::string> unlogged = Log(head, name, &body, std::nullopt);
     Answer answer;
     if (auto delay = TakeFault(options_.delays, name))
         answer.delay = std::chrono::milliseconds(static_cast<std::int64_t>(delay->delaySeconds * 1000));
-    answer.reply = [this, head, name, body = std::move(body)] { return Respond(head, name, body); };
+    answer.reply = [this, head, name, body = std::move(body), unlogged = std::move(unlogged)] {
+        if (!unlogged)
+            return Respond(head, name, body);
+        // A request the log cannot record is not served; its job, which
+        // misses it now, is given up.
+        const auto query = SplitQuery(head.query);
+        if (ServerJob* job = FindJob(QueryValue(query, "token"), QueryValue(query, "jobid")))
+            GiveUp(*job, "its request " + name + " could not be written to the request log: " + *unlogged);
+        return StoreFailure("the request log", *unlogged);
+    };
     return answer;
 }
 
@@ -437,24 +490,108 @@ std::optional<Fault> PrintService::TakeFault(std::map<std::string, Fault>& fault
     return found->second;
 }
 
-void PrintService::Log(const RequestHead& head, const std::string& name, const std::string* body,
-                       std::optional<int> status)
+bool PrintService::HoldsLiveToken(const std::string& text) const { return WithoutLiveTokens(text) != text; }
+
+std::string PrintService::WithoutLiveTokens(std::string text) const
+{
+    // Each length a token has, longest first, so that a token inside a
+    // longer one is not masked in part.
+    for (auto entry = tokenLengths_.rbegin(); entry != tokenLengths_.rend(); ++entry) {
+        const std::size_t length = entry->first;
+        if (length == 0)
+            continue;
+        for (std::size_t at = 0; at + length <= text.size();) {
+            const std::string_view piece = std::string_view(text).substr(at, length);
+            if (sessions_.find(piece) == sessions_.end()) {
+                ++at;
+                continue;
+            }
+            const std::string mark = MaskedToken(std::string(piece));
+            text.replace(at, length, mark);
+            at += mark.size();
+        }
+    }
+    return text;
+}
+
+std::string PrintService::LoggedText(const std::string& text) const
+{
+    std::string logged = WithoutLiveTokens(text);
+    // A token spelled with escapes is a token still: the text is then shown
+    // as the escapes read, the token masked.
+    if (const std::string read = Unescaped(logged); read != logged && HoldsLiveToken(read))
+        logged = WithoutLiveTokens(read);
+    return logged;
+}
+
+namespace {
+
+// Masks, in every name and string of the document, the live tokens `mask`
+// finds; whether it found any.
+template <typename Mask>
+bool MaskStrings(value& node, const Mask& mask)
+{
+    bool masked = false;
+    const auto maskText = [&](std::string& text) {
+        std::string done = mask(text);
+        if (done == text)
+            return;
+        text = std::move(done);
+        masked = true;
+    };
+    if (node.is_string()) {
+        std::string text = node.as_string();
+        maskText(text);
+        if (masked)
+            node = value::string(text);
+    } else if (node.is_array()) {
+        for (auto& element : node.as_array())
+            masked = MaskStrings(element, mask) || masked;
+    } else if (node.is_object()) {
+        for (auto& member : node.as_object()) {
+            maskText(member.first);
+            masked = MaskStrings(member.second, mask) || masked;
+        }
+    }
+    return masked;
+}
+
+} // namespace
+
+std::string PrintService::LoggedBody(const std::string& body) const
+{
+    if (body.empty())
+        return body;
+    std::error_code ec;
+    value parsed = value::parse(body, ec);
+    if (ec)
+        return MaskedToken(body);
+    const bool secrets = MaskSecretMembers(parsed);
+    const bool tokens = MaskStrings(parsed, [this](const std::string& text) { return WithoutLiveTokens(text); });
+    // What no string holds (a token written as a number) is masked in the text.
+    return WithoutLiveTokens(secrets || tokens ? parsed.serialize() : body);
+}
+
+std::optional<std::string> PrintService::Log(const RequestHead& head, const std::string& name, const std::string* body,
+                                             std::optional<int> status)
 {
     value line;
-    line["request"] = value::string(name);
-    line["method"] = value::string(head.method);
-    line["path"] = value::string(head.path);
-    line["query"] = value::string(MaskedQuery(head.query));
-    line["contentType"] = value::string(head.contentType);
+    line["request"] = value::string(LoggedText(name));
+    line["method"] = value::string(LoggedText(head.method));
+    line["path"] = value::string(LoggedText(head.path));
+    line["query"] = value::string(LoggedText(MaskedQuery(head.query)));
+    line["contentType"] = value::string(LoggedText(head.contentType));
     line["bytes"] = value::number(body ? static_cast<std::uint64_t>(body->size()) : head.contentLength.value_or(0));
     if (body) {
         line["sha256"] = value::string(Sha256Hex(*body));
         if (name != kUploadName)
-            line["body"] = value::string(MaskedBody(*body));
+            line["body"] = value::string(LoggedBody(*body));
     }
     if (status)
         line["status"] = value::number(*status);
-    WriteStoreFile(fs::path(options_.store) / kRequestLog, line.serialize() + "\n", true);
+    // The line as written: a token its JSON escapes would spell otherwise is
+    // masked in this text too.
+    return AppendStoreFile(fs::path(options_.store) / kRequestLog, WithoutLiveTokens(line.serialize()) + "\n");
 }
 
 Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, const std::string& body)
@@ -469,9 +606,10 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
         return ErrorReply(401, "not logged in");
     if (name == "StartPrint")
         return StartPrint(token, body);
-    ServerJob* job = FindJob(token, QueryValue(query, "jobid"));
+    const std::string jobId = QueryValue(query, "jobid");
+    ServerJob* job = FindJob(token, jobId);
     if (!job)
-        return ErrorReply(404, "unknown job");
+        return JobRefusal(token, jobId);
     if (name == "GetPrintDataCapability" && head.method == "GET")
         return Capability();
     if (name == kUploadName)
@@ -479,12 +617,20 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
     if (name == "UpdatePrint")
         return Update(*job, body);
     if (name == "EndPrint") {
+        if (auto error = WriteStoreFile(job->folder / "ended", std::to_string(job->pages) + "\n")) {
+            const std::string what = "the end of " + jobId;
+            GiveUp(*job, what + " could not be written: " + *error);
+            return StoreFailure(what, *error);
+        }
         job->ended = true;
-        WriteStoreFile(job->folder / "ended", std::to_string(job->pages) + "\n");
         return ResultReply(value::boolean(true));
     }
     if (name == "SendErrorLog") {
-        WriteStoreFile(job->folder / "errors.log", body + "\n", true);
+        if (auto error = AppendStoreFile(job->folder / "errors.log", body + "\n")) {
+            const std::string what = "the error report of " + jobId;
+            GiveUp(*job, what + " could not be written: " + *error);
+            return StoreFailure(what, *error);
+        }
         return ResultReply(value::boolean(true));
     }
     return ErrorReply(404, "unknown request");
@@ -502,14 +648,28 @@ Reply PrintService::Login(const std::string& body)
     if (token.empty() || sessions_.count(token) != 0)
         return ErrorReply(500, "no session token could be made");
     sessions_[token] = Session{param->at("UserId").as_string()};
+    ++tokenLengths_[token.size()];
     return ResultReply(value::string(token));
 }
 
 Reply PrintService::Logout(const std::string& body)
 {
     const auto param = ParamOf(body);
-    if (!param || !param->has_string_field("AccessToken") || sessions_.erase(param->at("AccessToken").as_string()) == 0)
+    if (!param || !param->has_string_field("AccessToken"))
         return ErrorReply(401, "not logged in");
+    const std::string token = param->at("AccessToken").as_string();
+    const auto session = sessions_.find(token);
+    if (session == sessions_.end())
+        return ErrorReply(401, "not logged in");
+    // A job its client leaves without its end (it failed, or was cancelled)
+    // is given up, not left as one still coming.
+    for (auto& [id, job] : jobs_) {
+        if (job.token == token)
+            GiveUp(job, "its client logged out before it ended the job");
+    }
+    sessions_.erase(session);
+    if (--tokenLengths_[token.size()] == 0)
+        tokenLengths_.erase(token.size());
     return ResultReply(value::boolean(true));
 }
 
@@ -533,7 +693,12 @@ Reply PrintService::StartPrint(const std::string& token, const std::string& body
     ServerJob job;
     job.token = token;
     job.folder = folder;
-    WriteStoreFile(job.folder / "settings.json", param->serialize());
+    if (auto error = WriteStoreFile(job.folder / "settings.json", param->serialize())) {
+        // No job is started: its folder goes with the settings it could not hold.
+        std::error_code ignored;
+        fs::remove(folder, ignored);
+        return StoreFailure("the settings of a new job", *error);
+    }
     jobs_[jobId] = job;
     value result;
     result["JobId"] = value::string(jobId);
@@ -544,9 +709,34 @@ Reply PrintService::StartPrint(const std::string& token, const std::string& body
 PrintService::ServerJob* PrintService::FindJob(const std::string& token, const std::string& jobId)
 {
     const auto found = jobs_.find(jobId);
-    if (found == jobs_.end() || found->second.token != token || found->second.ended)
+    if (found == jobs_.end() || found->second.token != token || found->second.ended || !found->second.givenUp.empty())
         return nullptr;
     return &found->second;
+}
+
+Reply PrintService::JobRefusal(const std::string& token, const std::string& jobId) const
+{
+    if (sessions_.find(token) == sessions_.end())
+        return ErrorReply(401, "not logged in");
+    const auto found = jobs_.find(jobId);
+    if (found != jobs_.end() && found->second.token == token && !found->second.ended && !found->second.givenUp.empty())
+        return ErrorReply(409, jobId + " was given up: " + found->second.givenUp);
+    return ErrorReply(404, "unknown job");
+}
+
+void PrintService::GiveUp(ServerJob& job, const std::string& why)
+{
+    if (job.ended || !job.givenUp.empty())
+        return;
+    job.givenUp = why;
+    // Said in the job's folder; where not even its reason fits (a full disk),
+    // the file alone says it, as an empty file takes no room of the disk.
+    const fs::path mark = job.folder / "given-up";
+    if (WriteStoreFile(mark, why + "\n")) {
+        const int fd = OpenStoreFile(mark, false);
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 Reply PrintService::Capability() const
@@ -581,11 +771,15 @@ Reply PrintService::Upload(const RequestHead& head, ServerJob& job, const std::s
 {
     if (auto refusal = UploadRefusal(head.contentType, job.pages + 1, job.bytes + body.size(), body.size()))
         return *refusal;
+    char name[32];
+    std::snprintf(name, sizeof(name), "page-%03d.png", job.pages + 1);
+    if (auto error = WriteStoreFile(job.folder / name, body)) {
+        const std::string what = "page " + std::to_string(job.pages + 1) + " of " + job.folder.filename().string();
+        GiveUp(job, what + " could not be written: " + *error);
+        return StoreFailure(what, *error);
+    }
     ++job.pages;
     job.bytes += body.size();
-    char name[32];
-    std::snprintf(name, sizeof(name), "page-%03d.png", job.pages);
-    WriteStoreFile(job.folder / name, body);
     return {200, value().serialize()};
 }
 
@@ -594,7 +788,13 @@ Reply PrintService::Update(ServerJob& job, const std::string& body)
     const auto param = ParamOf(body);
     if (!param || !param->has_object_field("PrintSettings"))
         return ErrorReply(400, "no settings");
-    WriteStoreFile(job.folder / ("update-" + std::to_string(++job.updates) + ".json"), param->serialize());
+    const int update = job.updates + 1;
+    if (auto error = WriteStoreFile(job.folder / ("update-" + std::to_string(update) + ".json"), param->serialize())) {
+        const std::string what = "settings change " + std::to_string(update) + " of " + job.folder.filename().string();
+        GiveUp(job, what + " could not be written: " + *error);
+        return StoreFailure(what, *error);
+    }
+    job.updates = update;
     return ResultReply(value::boolean(true));
 }
 

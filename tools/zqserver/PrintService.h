@@ -30,7 +30,20 @@
 // first 8 hex digits of their SHA-256, whatever shape the request gives them
 // (a query item in any letter case or escaped, a member repeated, nested or
 // in any letter case, a value that is no string); a body that is no JSON,
-// where a secret cannot be told from the rest, is logged as one such mark. The store folder it creates, the job
+// where a secret cannot be told from the rest, is logged as one such mark.
+// Beyond the places a token belongs, every token of a session still open is
+// masked wherever the request carries it: in any query item, in the path, in
+// any string of a JSON body, in clear or escaped.
+//
+// The store keeps what it was given whole or not at all: a file is written
+// under a name of its own and takes its name only once it is complete, and a
+// log entry that cannot be appended whole is cut off again. A request whose
+// part the store could not keep (its page, settings, end, error report or its
+// line in the request log) is answered 507 with what could not be written and
+// why, and changes nothing else; a job one of whose requests was so answered
+// is given up. A job given up (also one whose session logged out before it was
+// ended) has a file "given-up" in its folder, beside the pages it holds,
+// saying why; it takes no more requests (409). The store folder it creates, the job
 // folders and every file it writes are its owner's alone (0700 and 0600).
 #pragma once
 
@@ -80,6 +93,8 @@ private:
         std::uint64_t pendingBytes = 0;
         int updates = 0;
         bool ended = false;
+        // Why the job was given up; empty while it is not.
+        std::string givenUp;
     };
     using Query = std::map<std::string, std::string>;
 
@@ -89,12 +104,29 @@ private:
     Reply Respond(const RequestHead& head, const std::string& name, const std::string& body);
     Reply Dispatch(const RequestHead& head, const std::string& name, const std::string& body);
     std::optional<Fault> TakeFault(std::map<std::string, Fault>& faults, const std::string& name);
-    void Log(const RequestHead& head, const std::string& name, const std::string* body, std::optional<int> status);
+    // Appends the request's line to the request log; why it could not be
+    // written whole, when it could not.
+    std::optional<std::string> Log(const RequestHead& head, const std::string& name, const std::string* body,
+                                   std::optional<int> status);
+    // The text with every token of an open session in it masked.
+    std::string WithoutLiveTokens(std::string text) const;
+    bool HoldsLiveToken(const std::string& text) const;
+    // A text of the request (its path, query, name...) as the log shows it:
+    // a live token in it masked, also one spelled with %XX escapes.
+    std::string LoggedText(const std::string& text) const;
+    std::string LoggedBody(const std::string& body) const;
 
     Reply Login(const std::string& body);
     Reply Logout(const std::string& body);
     Reply StartPrint(const std::string& token, const std::string& body);
     ServerJob* FindJob(const std::string& token, const std::string& jobId);
+    // The refusal of a request for a job the token cannot use now: 401 without
+    // a session, 404 for a job it does not own (or one ended), 409 for a job
+    // given up.
+    Reply JobRefusal(const std::string& token, const std::string& jobId) const;
+    // Gives the job up, saying why in its folder; a job ended or given up
+    // already stays as it is.
+    void GiveUp(ServerJob& job, const std::string& why);
     Reply Capability() const;
     // `pages` and `bytes`: what the job holds with this page.
     std::optional<Reply> UploadRefusal(const std::string& contentType, int pages, std::uint64_t bytes,
@@ -103,7 +135,11 @@ private:
     Reply Update(ServerJob& job, const std::string& body);
 
     ServerOptions options_;
-    std::map<std::string, Session> sessions_;
+    // Ordered with a transparent comparison: the log looks tokens up in the
+    // texts it writes without copying them.
+    std::map<std::string, Session, std::less<>> sessions_;
+    // How many open sessions have a token of each length.
+    std::map<std::size_t, int> tokenLengths_;
     std::map<std::string, ServerJob> jobs_;
     TokenSource tokens_;
     int jobCounter_ = 0;

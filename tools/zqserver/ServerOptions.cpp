@@ -182,7 +182,8 @@ std::string ServerUsage()
            "  --tls-key FILE             the PEM private key of --tls-cert\n"
            "  --fail REQUEST=STATUS[/N]  answer REQUEST with STATUS (every time, or the first N times)\n"
            "  --delay REQUEST=SECONDS[/N]\n"
-           "                             answer REQUEST after SECONDS (every time, or the first N times)\n"
+           "                             answer REQUEST after SECONDS (every time, or the first N times);\n"
+           "                             SIGUSR1 ends the delays under way\n"
            "  --version                  print the version of the package\n"
            "  --help, -h                 print this usage\n";
 }

@@ -22,17 +22,21 @@ int main(int argc, char** argv)
         std::cout << "zqserver " << ZQ_PACKAGE_VERSION << "\n";
         return 0;
     }
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT and SIGTERM stop the server; SIGUSR1 ends the injected delays
+    // under way, so that a test holds an answer exactly as long as it needs.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
         zq::server::PrintServer server(options);
         server.Open();
         std::cout << "listening on " << server.BaseUri() << std::endl;
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        while (sigwait(&signals, &signal) == 0 && signal == SIGUSR1)
+            server.EndDelays();
         server.Close();
     } catch (const std::exception& e) {
         std::cerr << "zqserver: " << e.what() << "\n";
