@@ -326,12 +326,22 @@ std::string ShownUrl(const std::string& url)
     return url.substr(0, hostStart) + url.substr(at + 1);
 }
 
+// The status of a server that could not keep what it was sent (its disk is
+// full): not a refusal of the request, but a job the server cannot hold.
+constexpr int kInsufficientStorage = 507;
+
 void NoteRefusal(const char* requestName, int status, const std::string& message)
 {
-    std::string text = "the server at " + t_requestUrl + " refused " + requestName + " with status " +
-                       std::to_string(status);
-    if (!message.empty())
-        text += ": " + message;
+    std::string text;
+    if (status == kInsufficientStorage) {
+        // The server's words say what it could not keep.
+        text = "the server at " + t_requestUrl + " could not store the job: " +
+               (message.empty() ? std::string("it answered ") + requestName + " with status 507" : message);
+    } else {
+        text = "the server at " + t_requestUrl + " refused " + requestName + " with status " + std::to_string(status);
+        if (!message.empty())
+            text += ": " + message;
+    }
     NoteJobFailure(Wide(text));
 }
 

@@ -390,6 +390,28 @@ TEST_F(ZqspoolMonitorTest, ARefusalIsNamedWithItsStatusAndTheServersMessage)
     EXPECT_EQ(refusing.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "Logout"}));
 }
 
+// A server that could not keep what it was sent (507) is not said to refuse
+// it: the job failed because the server could not store it, for the reason
+// the server gives, whichever request it was; the server's job is given up.
+TEST_F(ZqspoolMonitorTest, AServerThatCannotStoreTheJobIsNamedAsTheReason)
+{
+    for (const char* request : {"PostData", "EndPrint"}) {
+        SCOPED_TRACE(request);
+        ServerProcess full({"--fail", std::string(request) + "=507"});
+        AddPortAndPrinter(full.serverUrl());
+        const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+        const std::string at = std::string(request) == "PostData" ? "/upload" : "";
+        ExpectMonitorReason(sent,
+                            "the server at " + full.serverUrl() + at + " could not store the job: injected fault");
+        EXPECT_EQ(sent.err.find("refused"), std::string::npos) << sent.err;
+        EXPECT_EQ(full.RequestNames().back(), "Logout");
+        EXPECT_TRUE(std::filesystem::exists(full.store() / "job1" / "given-up"));
+        EXPECT_FALSE(std::filesystem::exists(full.store() / "job1" / "ended"));
+        ASSERT_EQ(Spool({"delete-printer", "Office"}).exitCode, 0);
+        ASSERT_EQ(Spool({"delete-port", "QP1"}).exitCode, 0);
+    }
+}
+
 TEST_F(ZqspoolMonitorTest, AJobWithoutTheUserItsPortLogsInAsIsNamedAsTheReason)
 {
     ASSERT_EQ(Spool({"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl(), "--login-mode", "1"})
@@ -437,7 +459,7 @@ TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)
 
 TEST_F(ZqspoolMonitorTest, AServerKilledInTheMiddleOfAJobIsNamedAsTheReason)
 {
-    ServerProcess dying({"--delay", "PostData=30"});
+    ServerProcess dying({"--delay", "PostData=600"});
     AddPortAndPrinter(dying.serverUrl());
     ChildProcess sending(ZQ_SPOOL_PATH,
                          {"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
