@@ -442,10 +442,28 @@ DWORD CPortMonitor::WriteEndJob(int size)
     ZQCP_TRACE_SCOPE(u"Zqcp::CPortMonitor::WriteEndJob");
     if (!(port_->jobStateFlags & PORT_PAGE_ENDED))
         ThrowRecordOutOfOrder(__LINE__);
+    MarkSentWhole();
     EndPrint();
     Logout();
     port_->jobStateFlags = (port_->jobStateFlags & ~PORT_PAGE_ENDED) | PORT_JOB_ENDED;
     return static_cast<DWORD>(size);
+}
+
+void CPortMonitor::MarkSentWhole()
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CPortMonitor::MarkSentWhole");
+    // The spooler learns that the job is whole before the server does: a
+    // cancel that came first stops the job here, before its end reaches the
+    // server; one that comes later is refused as too late. Never is a job
+    // cancelled at the spooler and ended at the server.
+    if (SetJobStatus(JOB_STATUS_COMPLETE))
+        return;
+    DWORD status = 0;
+    if (GetLastError() == ERROR_PRINT_CANCELLED || !GetJobStatus(&status) ||
+        (status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0)
+        throw std::runtime_error(ZQCP_ERROR_TEXT(u"Job canceled."));
+    // The spooler could not note it, and the job stands: it is ended as it is.
+    ZQCP_LOG(LOG_WARNING, u"The job could not be marked complete.");
 }
 
 DWORD CPortMonitor::ToCapabilityUnit(DWORD bytes) { return bytes >> 20; }

@@ -46,6 +46,9 @@ private:
     bool SetJobCommand(DWORD command);
     bool GetJobStatus(DWORD* status);
     bool SetJobStatus(DWORD bits);
+    // Tells the spooler that the whole job is at the port; throws when the
+    // job was cancelled meanwhile.
+    void MarkSentWhole();
 
     void Login(const BYTE* data, unsigned long available, int size);
     void StartPrint(const BYTE* data, unsigned long available, int size);

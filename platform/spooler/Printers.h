@@ -324,6 +324,13 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
 // job that a running process still writes or sends is marked
 // JOB_STATUS_DELETING instead, with who cancelled it, and that process stops
 // at its next write and removes it.
+// A port monitor that has been handed the whole job sets JOB_STATUS_COMPLETE
+// before it tells its device (or server) that the job is complete: from then
+// on, while the process that sends the job runs, a cancel is refused with
+// ERROR_INVALID_PRINTER_STATE (the job has been sent whole), and setting
+// JOB_STATUS_COMPLETE on a job already cancelled fails with
+// ERROR_PRINT_CANCELLED. Either comes first, in one transaction: a cancel is
+// never accepted for a job its port then completes.
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                LPDWORD returned);

@@ -256,6 +256,19 @@ bool HeldByRunningProcess(const std::u16string& printer, DWORD jobId)
     return stmt.Step() && WriterRuns(stmt.Int(0), stmt.Int(1));
 }
 
+// Whether the job has been handed whole to its port (JOB_STATUS_COMPLETE)
+// by a process that still runs: too late to cancel it.
+bool SentWholeByRunningProcess(const std::u16string& printer, DWORD jobId)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return false;
+    auto stmt = s.Prepare("SELECT writer_pid, writer_started FROM jobs WHERE printer = ?1 AND id = ?2 AND "
+                          "(status & ?3) != 0 AND writer_pid IS NOT NULL");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId).Bind(3, JOB_STATUS_COMPLETE);
+    return stmt.Step() && WriterRuns(stmt.Int(0), stmt.Int(1));
+}
+
 // Marks a held job cancelled by the user given; the first to cancel it stays named.
 DWORD MarkJobCancelled(const std::u16string& printer, DWORD jobId, const std::u16string& user)
 {
@@ -742,18 +755,28 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
             return Fail(ERROR_INVALID_LEVEL);
         if (level != 0 && !info)
             return Fail(ERROR_INVALID_PARAMETER);
+        // What is looked at and what is changed are one transaction: a cancel
+        // and the port's word that it has the whole job never cross.
+        Session s(Database::Instance(), true);
+        if (s.Status() != ERROR_SUCCESS)
+            return Fail(s.Status());
         JobRow row;
         if (DWORD rc = LoadJob(h->name, jobId, row); rc != ERROR_SUCCESS)
             return Fail(rc);
         if (!MayControlJob(*h, row))
             return Fail(ERROR_ACCESS_DENIED);
         if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) {
+            if (SentWholeByRunningProcess(h->name, jobId))
+                return Fail(ERROR_INVALID_PRINTER_STATE);
             // A job still written or sent is marked, and its holder stops at
             // its next write; any other goes at once.
             DWORD rc = HeldByRunningProcess(h->name, jobId) ? MarkJobCancelled(h->name, jobId, zq::CurrentUserName())
                                                             : RemoveJob(h->name, jobId);
+            if (rc == ERROR_SUCCESS)
+                rc = s.Commit();
             return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
         }
+        const DWORD before = row.job.status;
         auto takeStatus = [&](DWORD requested) {
             row.job.status = (row.job.status & kSpoolerOwnedBits) | (requested & ~kSpoolerOwnedBits);
         };
@@ -783,8 +806,13 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
         } else if (level == 0) {
             return Fail(ERROR_INVALID_PARAMETER);
         }
+        // A cancelled job is not completed at its port.
+        if ((row.job.status & ~before & JOB_STATUS_COMPLETE) != 0 && (before & JOB_STATUS_DELETING) != 0)
+            return Fail(ERROR_PRINT_CANCELLED);
         ApplyLiveProgress(*h, row);
         DWORD rc = UpdateJob(h->name, jobId, row.job, row.statusText, row.notify);
+        if (rc == ERROR_SUCCESS)
+            rc = s.Commit();
         return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
     });
 }

@@ -1,8 +1,12 @@
 // A job cancelled, or its printer deleted, while zqspool print spools or
 // sends it: the job stops at its next write, no later page reaches the
-// server, and print says that the job was cancelled and by whom. Also what
-// the monitor says of a port value it cannot read, and `jobs` lines of names
-// that hold line breaks.
+// server, the server gives its job up, and print says that the job was
+// cancelled and by whom; once the whole job is at the port, a cancel is
+// refused and the job prints. The server holds the request of the moment
+// (an injected delay far longer than any test needs) until the test has
+// cancelled, and then lets it go: each moment is reached every time, however
+// slow the host. Also what the monitor says of a port value it cannot read,
+// and `jobs` lines of names that hold line breaks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +29,9 @@ constexpr char kPort[] = "QPC";
 constexpr char kMonitorKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon";
 constexpr char kPortKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon\\Ports\\QPC";
 constexpr auto kPatience = std::chrono::seconds(120);
+// Longer than any test waits: the server answers a held request when the
+// test lets it go.
+constexpr char kHeld[] = "=600";
 
 // What print said without its page-by-page progress lines.
 std::string WithoutProgress(const std::string& said)
@@ -131,17 +138,30 @@ protected:
         }
         return pages;
     }
-    bool ServerJobEnded() const
+    bool ServerJobEnded() const { return ServerJobsWith("ended") > 0; }
+    // The server's jobs whose folder holds the file named.
+    int ServerJobsWith(const char* file) const
     {
+        int jobs = 0;
         for (const auto& job : std::filesystem::directory_iterator(server_->store()))
-            if (job.is_directory() && std::filesystem::exists(job.path() / "ended"))
-                return true;
-        return false;
+            jobs += job.is_directory() && std::filesystem::exists(job.path() / file) ? 1 : 0;
+        return jobs;
     }
     int Requests(const std::string& name) const
     {
         const auto names = server_->RequestNames();
         return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+    // Waits until the server has received the request `count` times.
+    bool WaitForRequests(const std::string& name, int count) const
+    {
+        for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
+             std::chrono::steady_clock::now() < deadline;) {
+            if (Requests(name) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
@@ -151,10 +171,11 @@ protected:
     std::unique_ptr<ServerProcess> server_;
 };
 
-// The cancel comes at three moments of a job of three pages: while it is
-// spooled, while the server holds its login (the send's first write) and
-// while the server holds its first page. From then on nothing more reaches
-// the server, and print fails naming who cancelled the job.
+// The cancel comes at four moments of a job of three pages: while it is
+// spooled, while the server holds its login (the send's first write), while
+// the server holds its first page and while it holds its last. From then on
+// nothing more reaches the server, the server's job (if it has one) is given
+// up and never ended, and print fails naming who cancelled the job.
 TEST_F(CancelWhilePrintingTest, ACancelledJobStopsAtItsNextWrite)
 {
     struct Case {
@@ -163,48 +184,68 @@ TEST_F(CancelWhilePrintingTest, ACancelledJobStopsAtItsNextWrite)
         int pages;
         const char* state;   // what `jobs` shows when the cancel comes
         const char* request; // the request the server holds then
+        int held;            // the how-manieth of these requests it is
         const char* by;      // who cancels
         std::string said;
         int serverPages;
     };
     const std::string job = std::string("job 1 of ") + kPrinter + " was cancelled by ";
+    const std::string sent = std::string("zqspool: print: ") + kPort + ": " + job;
     const Case cases[] = {
         {"spooling",
          {},
          200,
          "spooling",
          nullptr,
+         0,
          "bob",
          std::string("zqspool: print: ") + kPrinter + ": " + job + "bob while it was spooled; nothing of it was sent\n",
          0},
         {"start of the send",
-         {"--delay", "Login=3"},
+         {"--delay", std::string("Login") + kHeld},
          3,
          "printing",
          "Login",
+         1,
          "bob",
-         std::string("zqspool: print: ") + kPort + ": " + job + "bob; nothing more of it went to the port\n",
+         sent + "bob; nothing more of it went to the port\n",
          0},
         {"mid-send",
-         {"--delay", "PostData=3"},
+         {"--delay", std::string("PostData") + kHeld},
          3,
          "printing",
          "PostData",
+         1,
          "root",
-         std::string("zqspool: print: ") + kPort + ": " + job + "root; nothing more of it went to the port\n",
+         sent + "root; nothing more of it went to the port\n",
          1},
+        {"last page",
+         {"--delay", std::string("PostData") + kHeld},
+         3,
+         "printing",
+         "PostData",
+         3,
+         "bob",
+         sent + "bob; nothing more of it went to the port\n",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
         Start(c.serverArguments);
         auto printing = PrintAs("bob", c.pages);
         ASSERT_TRUE(WaitForJobState(c.state)) << printing->ErrorText();
+        // The requests before the one of the moment go on as they come.
+        for (int arrived = 1; c.request && arrived < c.held; ++arrived) {
+            ASSERT_TRUE(WaitForRequests(c.request, arrived)) << printing->ErrorText();
+            server_->EndDelays();
+        }
         if (c.request) {
-            ASSERT_TRUE(server_->WaitForRequest(c.request, kPatience)) << printing->ErrorText();
+            ASSERT_TRUE(WaitForRequests(c.request, c.held)) << printing->ErrorText();
         }
         const auto cancelled = SpoolAs(c.by, {"cancel-job", kPrinter, "1"});
         EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
         EXPECT_EQ(cancelled.out, std::string("cancelled job 1 of ") + kPrinter + "\n");
+        server_->EndDelays();
         const auto ended = printing->Wait();
         EXPECT_EQ(ended.exitCode, 1) << ended.out;
         EXPECT_EQ(WithoutProgress(ended.err), c.said);
@@ -213,6 +254,8 @@ TEST_F(CancelWhilePrintingTest, ACancelledJobStopsAtItsNextWrite)
         EXPECT_EQ(Requests("PostData"), c.serverPages);
         EXPECT_FALSE(ServerJobEnded());
         EXPECT_EQ(Requests("EndPrint"), 0);
+        // The server's job of a send that began is given up, beside its pages.
+        EXPECT_EQ(ServerJobsWith("given-up"), c.request ? 1 : 0);
         EXPECT_EQ(Spool({"jobs", kPrinter}).out, std::string("no jobs on ") + kPrinter + "\n");
         // A job that reached the port is ended there; one cancelled before never did.
         const std::string log = MonitorLog();
@@ -226,19 +269,49 @@ TEST_F(CancelWhilePrintingTest, ACancelledJobStopsAtItsNextWrite)
     }
 }
 
+// Once its last page is at the server, the whole job is at the port: a cancel
+// while the server holds the job's end is refused, saying so, and the job
+// prints whole. A job is never both cancelled and printed.
+TEST_F(CancelWhilePrintingTest, ACancelAfterTheLastPageIsRefusedAndTheJobPrints)
+{
+    Start({"--delay", std::string("EndPrint") + kHeld});
+    auto printing = PrintAs("bob", 3);
+    ASSERT_TRUE(WaitForRequests("EndPrint", 1)) << printing->ErrorText();
+    const auto listed = Spool({"jobs", kPrinter});
+    EXPECT_EQ(listed.out.rfind("1\tstatus=printing,complete\t", 0), 0u) << listed.out;
+    for (const char* by : {"bob", "root"}) {
+        SCOPED_TRACE(by);
+        const auto cancelled = SpoolAs(by, {"cancel-job", kPrinter, "1"});
+        EXPECT_EQ(cancelled.exitCode, 1);
+        EXPECT_EQ(cancelled.out, "");
+        EXPECT_EQ(cancelled.err, std::string("zqspool: cancel-job: ") + kPrinter +
+                                     " job 1: too late to cancel: the job has been sent whole to its port, which is "
+                                     "completing it\n");
+    }
+    server_->EndDelays();
+    const auto ended = printing->Wait();
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_EQ(ended.out, std::string("printed 3 page(s) on ") + kPrinter + " through port " + kPort + " (job 1)\n");
+    EXPECT_EQ(ServerPages(), 3);
+    EXPECT_TRUE(ServerJobEnded());
+    EXPECT_EQ(ServerJobsWith("given-up"), 0);
+    EXPECT_EQ(Spool({"jobs", kPrinter}).out, std::string("no jobs on ") + kPrinter + "\n");
+}
+
 // Deleting the printer while its job is sent cancels the job as a cancel
 // does; delete-printer says so, and the port can go after it.
 TEST_F(CancelWhilePrintingTest, DeletingThePrinterWhileItsJobIsSentStopsTheJob)
 {
-    Start({"--delay", "PostData=3"});
+    Start({"--delay", std::string("PostData") + kHeld});
     auto printing = PrintAs("bob", 3);
     ASSERT_TRUE(WaitForJobState("printing")) << printing->ErrorText();
-    ASSERT_TRUE(server_->WaitForRequest("PostData", kPatience)) << printing->ErrorText();
+    ASSERT_TRUE(WaitForRequests("PostData", 1)) << printing->ErrorText();
     const auto deleted = Spool({"delete-printer", kPrinter});
     EXPECT_EQ(deleted.exitCode, 0) << deleted.err;
     EXPECT_EQ(deleted.out, std::string("deleted printer ") + kPrinter +
                                " with its 1 job; job 1, which was being sent, was cancelled and stops at its next "
                                "write\n");
+    server_->EndDelays();
     const auto ended = printing->Wait();
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(ended.err, std::string("zqspool: print: ") + kPort + ": job 1 was cancelled: printer " + kPrinter +
@@ -246,6 +319,7 @@ TEST_F(CancelWhilePrintingTest, DeletingThePrinterWhileItsJobIsSentStopsTheJob)
     EXPECT_EQ(ServerPages(), 1);
     EXPECT_EQ(Requests("PostData"), 1);
     EXPECT_FALSE(ServerJobEnded());
+    EXPECT_EQ(ServerJobsWith("given-up"), 1);
     const std::string log = MonitorLog();
     ASSERT_NE(log.rfind("Exiting LcmEndDocPort"), std::string::npos) << log;
     EXPECT_GT(log.rfind("Exiting LcmEndDocPort"), log.rfind("Exiting LcmWritePort")) << log;

@@ -688,9 +688,11 @@ TEST_F(PrintPathTest, AFullDiskUnderTheMonitorIsNamedAsTheCause)
     }
 }
 
+// The server holds every upload far longer than any of these tests waits:
+// whatever the host's speed, the upload is still held when the test acts.
 class SlowUploadTest : public PrintPathTest {
 protected:
-    std::vector<std::string> ServerArguments() const override { return {"--delay", "PostData=20"}; }
+    std::vector<std::string> ServerArguments() const override { return {"--delay", "PostData=600"}; }
 };
 
 // The server holds the upload: the command cannot look at the signal until

@@ -320,6 +320,62 @@ TEST_F(SpoolJobTest, ACancelOfAJobBeingSentIsKeptForItsSender)
     EXPECT_TRUE(state.printerDeleted);
 }
 
+// A port that has the whole job marks it complete before it completes it at
+// its device: from then on, while its sender runs, a cancel is refused (also
+// once the port has marked it printed), and the job goes on. A job cancelled
+// first is never marked complete. A complete job nobody sends any more is
+// cancelled as any other.
+TEST_F(SpoolJobTest, AJobSentWholeIsTooLateToCancelAndACancelledJobIsNeverCompleted)
+{
+    Printer admin;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &admin.h, &all));
+    auto sentJob = [&](const char16_t* document) {
+        const DWORD id = StartJob(printer.h, document);
+        WritePage(printer.h, "data");
+        EXPECT_TRUE(EndDocPrinter(printer.h));
+        EXPECT_EQ(zq::SetSpoolJobStatus(kSpoolJobPrinter, id, JOB_STATUS_PRINTING, 0),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        return id;
+    };
+    // As the port marks it, through the job's record.
+    auto markComplete = [&](DWORD id) {
+        std::vector<BYTE> buffer = GetJob(printer.h, id, 2);
+        reinterpret_cast<JOB_INFO_2W*>(buffer.data())->Status |= JOB_STATUS_COMPLETE;
+        return SetJobW(printer.h, id, 2, buffer.data(), 0);
+    };
+    auto status = [&](DWORD id) { return reinterpret_cast<JOB_INFO_1W*>(GetJob(printer.h, id, 1).data())->Status; };
+
+    const DWORD whole = sentJob(u"Whole");
+    ASSERT_TRUE(markComplete(whole)) << GetLastError();
+    for (const DWORD command : {DWORD{JOB_CONTROL_SENT_TO_PRINTER}, DWORD{0}}) {
+        SCOPED_TRACE(command);
+        if (command != 0) {
+            ASSERT_TRUE(SetJobW(printer.h, whole, 0, nullptr, command));
+        }
+        for (const DWORD cancel : {DWORD{JOB_CONTROL_CANCEL}, DWORD{JOB_CONTROL_DELETE}}) {
+            EXPECT_FALSE(SetJobW(admin.h, whole, 0, nullptr, cancel));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+        }
+        zq::HeldJobState state;
+        ASSERT_EQ(zq::LookAtHeldJob(kSpoolJobPrinter, whole, state), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_FALSE(state.cancelled);
+        EXPECT_EQ(status(whole) & (JOB_STATUS_COMPLETE | JOB_STATUS_DELETING), DWORD{JOB_STATUS_COMPLETE});
+    }
+
+    const DWORD stopped = sentJob(u"Stopped");
+    ASSERT_TRUE(SetJobW(admin.h, stopped, 0, nullptr, JOB_CONTROL_CANCEL));
+    EXPECT_FALSE(markComplete(stopped));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_EQ(status(stopped) & (JOB_STATUS_COMPLETE | JOB_STATUS_DELETING), DWORD{JOB_STATUS_DELETING});
+
+    // Nobody sends it: its sender let it go.
+    const DWORD left = sentJob(u"Left");
+    ASSERT_EQ(zq::SetSpoolJobStatus(kSpoolJobPrinter, left, JOB_STATUS_COMPLETE, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(SetJobW(admin.h, left, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, left)));
+}
+
 TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorControlsAJob)
 {
     DWORD id = 0;

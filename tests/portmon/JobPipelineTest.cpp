@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/WideString.h"
@@ -97,6 +98,25 @@ TEST_F(JobPipelineTest, OnePageJobSendsTheProtocolRequestsInOrder)
     EXPECT_EQ(requests[5].query, "");
     EXPECT_EQ(JsonAt(requests[5].body, "Param.AccessToken"), token);
     EXPECT_EQ(monitor.spooler.commands, std::vector<DWORD>{JOB_CONTROL_SENT_TO_PRINTER});
+    // The spooler was told that the job was whole before the server ended it.
+    EXPECT_EQ(monitor.spooler.job.status & JOB_STATUS_COMPLETE, DWORD{JOB_STATUS_COMPLETE});
+    EXPECT_TRUE(std::filesystem::exists(server.store() / "job1" / "ended"));
+    EXPECT_FALSE(std::filesystem::exists(server.store() / "job1" / "given-up"));
+}
+
+// A job cancelled at the spooler before the monitor could mark it whole: its
+// end never reaches the server, which gives the job up when the monitor logs
+// out, and the job's next write cancels it.
+TEST_F(JobPipelineTest, AJobCancelledBeforeItsEndIsNotEndedAtTheServer)
+{
+    monitor.spooler.cancelled = true;
+    EXPECT_FALSE(monitor.RunJob(RecordStream().OnePageJob(FakePng(3000)).bytes()));
+    EXPECT_EQ(server.RequestNames(), (Names{"Login", "StartPrint", "GetPrintDataCapability", "PostData", "Logout"}));
+    ASSERT_FALSE(monitor.spooler.commands.empty());
+    EXPECT_EQ(monitor.spooler.commands.front(), static_cast<DWORD>(JOB_CONTROL_CANCEL));
+    EXPECT_FALSE(std::filesystem::exists(server.store() / "job1" / "ended"));
+    EXPECT_TRUE(std::filesystem::exists(server.store() / "job1" / "page-001.png"));
+    EXPECT_EQ(ReadFileBytes(server.store() / "job1" / "given-up"), "its client logged out before it ended the job\n");
 }
 
 TEST_F(JobPipelineTest, AnyBufferSplitGivesTheSameRequests)

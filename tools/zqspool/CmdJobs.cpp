@@ -148,7 +148,8 @@ int RunJobData(const Args& args)
 }
 
 // Cancels a job as the spooler's SetJob does: it leaves the queue with its
-// spool file. Its owner or an administrator may do so.
+// spool file. Its owner or an administrator may do so, until the job has been
+// sent whole to its port.
 int RunCancelJob(const Args& args)
 {
     DWORD id = 0;
@@ -177,6 +178,8 @@ int RunCancelJob(const Args& args)
         return Fail(what, "the printer has no such job");
     if (error == ERROR_ACCESS_DENIED)
         return Fail(what, "only the job's owner or an administrator may cancel it");
+    if (error == ERROR_INVALID_PRINTER_STATE)
+        return Fail(what, "too late to cancel: the job has been sent whole to its port, which is completing it");
     return FailCode(what, error);
 }
 
