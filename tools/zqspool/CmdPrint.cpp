@@ -404,6 +404,8 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         error = "the PNG job output module failed to render the job";
         if (full)
             error += ": the disk is full (no room is left for the job's data)";
+        else if (!core.Failure().empty())
+            error += ": " + core.Failure();
         return 0;
     }
     events.EndingDoc();
