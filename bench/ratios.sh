@@ -86,7 +86,8 @@ done
 for dpi in 600 1200; do
   memory=""
   for c in peak_MiB base_MiB raster_MiB band_MiB; do memory="$memory $c=$(counter_of "$print" "BM_PrintPicture/$dpi" $c)"; done
-  echo "picture page at $dpi dpi: $(time_of "$print" "BM_PrintPicture/$dpi") ms;$memory"
+  seconds=$(awk -v ms="$(time_of "$print" "BM_PrintPicture/$dpi")" 'BEGIN { printf "%.2f", ms / 1000 }')
+  echo "picture page at $dpi dpi: $seconds s;$memory"
 done
 cache=$(time_of "$model" BM_BuildModelFromCache)
 xml=$(time_of "$model" BM_BuildModelFromXml)
