@@ -7,6 +7,10 @@
 // decoded from the job's own PNGs band by band, untimed). The ratio of the two
 // is the path's overhead; the print reports the process's peak memory
 // (ru_maxrss) beside one page raster of the rasterising engine and one band.
+// Beside them, one page of a square photo-like picture (400 x 400 dots of
+// noise) fitted to the page at 600 and 1200 dpi, its time and peak memory
+// against the same raster and band figures: a picture is drawn band by band,
+// however large it prints.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DevMode.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -54,6 +59,7 @@ constexpr std::uint32_t kRecordPngData = 2;
 constexpr std::size_t kRecordHeaderBytes = 16;
 constexpr char kPrinter[] = "Print Bench";
 constexpr const char* kQualities[] = {"normal", "high"};
+constexpr std::uint32_t kPictureSide = 400;
 
 // A process run to its end: exit status, wall time and peak memory.
 struct Run {
@@ -239,6 +245,28 @@ std::vector<std::string> PngPages(const std::string& stream)
     return pages;
 }
 
+// A square picture of noise, as a photograph compresses: 8-bit RGB.
+std::vector<unsigned char> NoisePicture()
+{
+    std::vector<unsigned char> pixels(std::size_t{kPictureSide} * kPictureSide * 3);
+    std::uint32_t seed = 7;
+    for (unsigned char& value : pixels) {
+        seed = seed * 1103515245u + 12345u;
+        value = static_cast<unsigned char>(seed >> 16);
+    }
+    return pixels;
+}
+
+// A DEVMODE of the public fields alone that names the resolution.
+void WriteResolutionDevMode(const fs::path& file, SHORT dpi)
+{
+    DEVMODEW devMode{};
+    devMode.dmSize = sizeof(DEVMODEW);
+    devMode.dmFields = DM_PRINTQUALITY;
+    devMode.dmPrintQuality = dpi;
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(&devMode), sizeof(devMode));
+}
+
 // A system root with the sample printer on the port FILE: (no monitor), the
 // document, and the pages each quality prints it on.
 struct PrintMachine {
@@ -246,6 +274,7 @@ struct PrintMachine {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir work;
     fs::path document = work.path() / "document.txt";
+    fs::path picture = work.path() / "picture.png";
     std::vector<std::string> pages[2];
     long baseRssKiB = 0;
 
@@ -264,6 +293,12 @@ struct PrintMachine {
         MustRun({ZQ_SPOOL_PATH, "add-printer", kPrinter, "--driver", "ORVIX Universal Driver", "--port",
                  "FILE:", "--data-file", "C:\\ORVIX\\Driver\\ZQUnivDDI.ini"});
         std::ofstream(document, std::ios::binary) << Document();
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = image.height = kPictureSide;
+        image.format = PNG_FORMAT_RGB;
+        if (!png_image_write_to_file(&image, picture.c_str(), 0, NoisePicture().data(), 0, nullptr))
+            throw std::runtime_error("the picture cannot be written");
         for (int quality = 0; quality < 2; ++quality) {
             const fs::path kept = work.path() / "job.bin";
             MustRun({ZQ_SPOOL_PATH, "print", kPrinter, document.string(), "--quality", kQualities[quality],
@@ -303,6 +338,24 @@ void PngSize(const std::string& png, std::uint32_t* width, std::uint32_t* height
     *height = (std::uint32_t{b[20]} << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
 }
 
+// The counters of a print: its CPU time and peak memory beside the memory of
+// any zqspool process, one page raster of the rasterising engine and one band
+// for pages the size of `page`.
+void ReportPrint(benchmark::State& state, double cpu, long peakKiB, const std::string& page)
+{
+    std::uint32_t width = 0, height = 0;
+    PngSize(page, &width, &height);
+    const double rowBytes = double(width + 2 * kRenderMargin) * kEnginePixelBytes;
+    constexpr double kMiB = 1024.0 * 1024.0;
+    // CPU seconds beside the wall time: the machine is shared, and the two
+    // benchmarks' CPU times compare with less of its noise.
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MiB"] = peakKiB / 1024.0;
+    state.counters["base_MiB"] = Machine().baseRssKiB / 1024.0;
+    state.counters["raster_MiB"] = rowBytes * (height + 2 * kRenderMargin) / kMiB;
+    state.counters["band_MiB"] = rowBytes * kBandRows / kMiB;
+}
+
 void BM_PrintJob(benchmark::State& state)
 {
     PrintMachine& machine = Machine();
@@ -321,19 +374,44 @@ void BM_PrintJob(benchmark::State& state)
         peak = std::max(peak, run.maxRssKiB);
         machine.DropSpooledJobs();
     }
-    std::uint32_t width = 0, height = 0;
-    PngSize(machine.pages[quality].front(), &width, &height);
-    const double rowBytes = double(width + 2 * kRenderMargin) * kEnginePixelBytes;
-    constexpr double kMiB = 1024.0 * 1024.0;
-    // CPU seconds beside the wall time: the machine is shared, and the two
-    // benchmarks' CPU times compare with less of its noise.
-    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    state.counters["peak_MiB"] = peak / 1024.0;
-    state.counters["base_MiB"] = machine.baseRssKiB / 1024.0;
-    state.counters["raster_MiB"] = rowBytes * (height + 2 * kRenderMargin) / kMiB;
-    state.counters["band_MiB"] = rowBytes * kBandRows / kMiB;
+    ReportPrint(state, cpu, peak, machine.pages[quality].front());
 }
 BENCHMARK(BM_PrintJob)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One page of the picture at the resolution given (600 or 1200 dpi).
+void BM_PrintPicture(benchmark::State& state)
+{
+    PrintMachine& machine = Machine();
+    const auto dpi = static_cast<SHORT>(state.range(0));
+    const fs::path devMode = machine.work.path() / ("dpi" + std::to_string(dpi) + ".dev");
+    WriteResolutionDevMode(devMode, dpi);
+    const fs::path kept = machine.work.path() / "picture-job.bin";
+    MustRun({ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string(), "--keep-spool",
+             kept.string()});
+    std::ifstream in(kept, std::ios::binary);
+    const std::vector<std::string> pages = PngPages(std::string(std::istreambuf_iterator<char>(in), {}));
+    machine.DropSpooledJobs();
+    if (pages.size() != 1) {
+        state.SkipWithError("the picture did not print on one page");
+        return;
+    }
+    long peak = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const Run run = machine.spawner.Start(
+            {ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string()});
+        if (run.status != 0) {
+            state.SkipWithError("zqspool print failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        cpu += run.cpuSeconds;
+        peak = std::max(peak, run.maxRssKiB);
+        machine.DropSpooledJobs();
+    }
+    ReportPrint(state, cpu, peak, pages.front());
+}
+BENCHMARK(BM_PrintPicture)->Arg(600)->Arg(1200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reads a PNG row by row; every row goes to the sink with the filter byte
 // (none) that precedes it in the PNG's data.

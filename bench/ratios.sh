@@ -82,6 +82,13 @@ for dpi in 0:300 1:600; do
   for c in peak_MiB base_MiB raster_MiB band_MiB; do memory="$memory $c=$(counter_of "$print" "BM_PrintJob/$arg" $c)"; done
   echo "print path at ${dpi#*:} dpi: $(ratio "$job" "$floor")x its floor ($job ms / $floor ms; CPU time ${cpu}x);$memory"
 done
+# A page of a picture: its time and peak memory beside the raster and the band.
+for dpi in 600 1200; do
+  memory=""
+  for c in peak_MiB base_MiB raster_MiB band_MiB; do memory="$memory $c=$(counter_of "$print" "BM_PrintPicture/$dpi" $c)"; done
+  seconds=$(awk -v ms="$(time_of "$print" "BM_PrintPicture/$dpi")" 'BEGIN { printf "%.2f", ms / 1000 }')
+  echo "picture page at $dpi dpi: $seconds s;$memory"
+done
 cache=$(time_of "$model" BM_BuildModelFromCache)
 xml=$(time_of "$model" BM_BuildModelFromXml)
 echo "model from cache: $(ratio "$xml" "$cache")x faster than from XML ($cache ms / $xml ms)"

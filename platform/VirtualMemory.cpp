@@ -38,19 +38,10 @@ public:
     // The first page of the committed range; null with the error set.
     void* Commit(std::uintptr_t address, std::size_t size)
     {
-        const std::uintptr_t first = address & ~(PageSize() - 1);
-        if (size > UINTPTR_MAX - address)
+        if (!Holds(address, size))
             return zq::platform::FailWith(ERROR_INVALID_ADDRESS, nullptr);
+        const std::uintptr_t first = address & ~(PageSize() - 1);
         const std::uintptr_t end = address + size;
-        {
-            std::lock_guard lock(mutex_);
-            auto region = regions_.upper_bound(address);
-            if (region == regions_.begin())
-                return zq::platform::FailWith(ERROR_INVALID_ADDRESS, nullptr);
-            --region;
-            if (end > region->first + region->second)
-                return zq::platform::FailWith(ERROR_INVALID_ADDRESS, nullptr);
-        }
         auto* pages = reinterpret_cast<void*>(first);
         const std::size_t length = end - first;
         if (mprotect(pages, length, PROT_READ | PROT_WRITE) != 0)
@@ -59,6 +50,21 @@ public:
         // backed as they are touched.
         madvise(pages, length, MADV_POPULATE_WRITE);
         return pages;
+    }
+
+    // The first page wholly inside the range, whose memory is given back;
+    // null with the error set.
+    void* Reset(std::uintptr_t address, std::size_t size)
+    {
+        if (!Holds(address, size))
+            return zq::platform::FailWith(ERROR_INVALID_ADDRESS, nullptr);
+        const std::uintptr_t first = (address + PageSize() - 1) & ~(PageSize() - 1);
+        const std::uintptr_t end = (address + size) & ~(PageSize() - 1);
+        // The pages at the range's ends hold bytes of their neighbours too,
+        // which stay as they are.
+        if (first < end)
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+        return reinterpret_cast<void*>(first);
     }
 
     bool Release(std::uintptr_t base)
@@ -77,6 +83,19 @@ public:
     }
 
 private:
+    // Whether [address, address + size) lies inside one region.
+    bool Holds(std::uintptr_t address, std::size_t size)
+    {
+        if (size > UINTPTR_MAX - address)
+            return false;
+        std::lock_guard lock(mutex_);
+        auto region = regions_.upper_bound(address);
+        if (region == regions_.begin())
+            return false;
+        --region;
+        return address + size <= region->first + region->second;
+    }
+
     std::mutex mutex_;
     std::map<std::uintptr_t, std::size_t> regions_; // by base address
 };
@@ -104,6 +123,8 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
         void* region = TheRegions().Reserve(size, whole);
         return region ? region : zq::platform::FailWith(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     }
+    if (allocationType == MEM_RESET && (protect == PAGE_READWRITE || protect == PAGE_NOACCESS))
+        return TheRegions().Reset(reinterpret_cast<std::uintptr_t>(address), size);
     if (allocationType != MEM_COMMIT || protect != PAGE_READWRITE)
         return zq::platform::FailWith(ERROR_INVALID_PARAMETER, nullptr);
     return TheRegions().Commit(reinterpret_cast<std::uintptr_t>(address), size);

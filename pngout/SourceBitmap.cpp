@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/SourceBitmapLimit.h"
 #include "pngout/DsplContext.h"
 
 namespace zq::pngout {
 namespace {
 
+using zq::dspl::kMaxSourceCopyBytes;
+using zq::dspl::kSourceCopyBytesPerDot;
 using zq::dspl::ReadAt;
 
 // A bitmap larger than this is not decoded: a record a few bytes long must not
 // make the module ask for gigabytes.
-constexpr std::uint64_t kMaxDecodedBytes = 1ull << 28;
+constexpr std::uint64_t kMaxDecodedBytes = kMaxSourceCopyBytes;
 constexpr std::size_t kPaletteEntryBytes = 4;
 constexpr std::uint32_t kDirectBitsPerDot = 24;
-constexpr std::uint32_t kCellBytes = 4;
+constexpr std::uint32_t kCellBytes = kSourceCopyBytesPerDot;
 
 struct FormatRow {
     WORD format;

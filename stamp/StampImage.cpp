@@ -520,6 +520,8 @@ int CStampImage::DrawTextSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw
     return 1;
 }
 
+std::filesystem::path CStampImage::PictureFile(const std::u16string& path) { return HostPath(path); }
+
 bool CStampImage::IsReadablePicture(const std::u16string& path)
 {
     if (path.empty())
@@ -722,7 +724,17 @@ int CStampImage::GetAnchorOffset(LONGLONG& offset, LONG position)
 
 int CStampImage::ComposeFinal(HDC dc, BOOL monochrome)
 {
-    const bool printImage = IsPrintImage();
+    // A print image is drawn straight from its picture; one whose picture
+    // cannot be loaded measures empty and draws nothing, as a stamp without
+    // a source does, instead of failing to be placed.
+    bool printImage = IsPrintImage();
+    if (printImage) {
+        Sizes sizes;
+        HBITMAP unused = nullptr;
+        if (!MeasureAndDraw(sizes, unused, dc, false))
+            return 0;
+        printImage = sizes.content.cx > 0 && sizes.content.cy > 0;
+    }
     bool something = source_ || printImage;
     StampQuad frame;
     RECT placed{0, 0, 0, 0};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,9 @@ public:
     // Whether the file at the path can be read as a picture by the reader
     // that draws picture stamps.
     static bool IsReadablePicture(const std::u16string& path);
+    // The file a record's picture path names: a Windows path maps into the
+    // system root.
+    static std::filesystem::path PictureFile(const std::u16string& path);
 
     bool IsValid() const { return valid_ != 0; }
     bool IsPrintImage() const { return mode_ == kPrintMode && IsImageStamp(); }

@@ -12,6 +12,12 @@
 // that stays in the processor's cache from drawing to output. Any other
 // drawing first puts the waiting glyphs on the page raster, so that every dot
 // sees the drawing in the order it came.
+//
+// The core draws a page band by band: each next-band call hands it the next
+// rows, and the rows handed before are finished. They go out then, and the
+// page raster gives their memory back, so that a page drawn band by band
+// holds about one band of memory whatever it draws; the rest goes out when
+// the page ends.
 #include "formats/EngineRecords.h"
 #include "platform/ModuleExports.h"
 #include "platform/VirtualMemory.h"
@@ -207,6 +213,12 @@ struct Instance {
     std::vector<std::vector<uint32_t>> bandGlyphs;
     std::vector<BYTE> bandDots;
     std::vector<InkedSpan> bandInked;
+    // One past the last band a waiting glyph reaches.
+    size_t waitingUpTo = 0;
+    // The 64-row bands the core was handed by the page's next-band calls,
+    // and those that went out.
+    size_t bandsHanded = 0;
+    size_t bandsSent = 0;
     BYTE colour[2][3] = {{0, 0, 0}, {255, 255, 255}};
     BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
@@ -363,6 +375,43 @@ struct Instance {
         }
         waiting.clear();
         waitingBits.clear();
+        waitingUpTo = 0;
+    }
+
+    // Hands the bands from the first not yet sent up to `upTo` to the
+    // callback, in order; a band drawn on the page raster then gives its
+    // memory back. False when the callback refuses one.
+    bool SendBands(size_t upTo)
+    {
+        upTo = std::min(upTo, drawn.size());
+        const UINT code = width << 8;
+        for (; bandsSent < upTo; ++bandsSent) {
+            if (callback(this, UINT(bandsSent), Outgoing(bandsSent), code, renderContext, 1) == 0) {
+                return false;
+            }
+            if (drawn[bandsSent]) {
+                ResetBand(bandsSent);
+            }
+        }
+        // Glyphs wait for no band that is still to go out.
+        if (!waiting.empty() && bandsSent >= waitingUpTo) {
+            DropWaiting();
+        }
+        return true;
+    }
+
+    // A band that went out gives its page memory back. What its rows held
+    // is gone, so they count as inked throughout: the band is whitened whole
+    // when it is drawn on again.
+    void ResetBand(size_t band)
+    {
+        const size_t first = band * kRowsPerBand;
+        VirtualAlloc(&page[first * RowBytes()], kRowsPerBand * RowBytes(), MEM_RESET, PAGE_READWRITE);
+        backed[band] = 0;
+        drawn[band] = 0;
+        for (size_t row = first; row < first + kRowsPerBand; ++row) {
+            inked[row] = InkedSpan{0, width};
+        }
     }
 
     // Keeps a glyph's rows to draw when its bands go out; false, keeping
@@ -391,6 +440,7 @@ struct Instance {
             for (size_t band = firstBand; band <= lastBand; ++band) {
                 bandGlyphs[band].push_back(index);
             }
+            waitingUpTo = std::max(waitingUpTo, lastBand + 1);
         } catch (const std::bad_alloc&) {
             for (size_t band = firstBand; band <= lastBand; ++band) {
                 if (!bandGlyphs[band].empty() && bandGlyphs[band].back() == index) {
@@ -768,6 +818,8 @@ WORD StartPage(UINT, void* handle)
         return kFailed;
     }
     instance->DropWaiting();
+    instance->bandsHanded = 0;
+    instance->bandsSent = 0;
     instance->path.clear();
     instance->keepPath = false;
     instance->clips.assign(1, Clip{Rect{0, 0, int32_t(instance->width), int32_t(instance->height)}, {}});
@@ -784,16 +836,11 @@ WORD EndPage(void* handle)
         return kFailed;
     }
     instance->pageOpen = false;
-    const UINT code = instance->width << 8;
     // Every band drawn on goes out straight from the page (the one cut by the
     // page end with its white padding rows), the others from the band memory.
     WORD result = kOk;
     try {
-        for (UINT index = 0; index * kRowsPerBand < instance->height && result == kOk; ++index) {
-            if (instance->callback(instance, index, instance->Outgoing(index), code, instance->renderContext, 1) == 0) {
-                result = kFailed;
-            }
-        }
+        result = instance->SendBands(instance->drawn.size()) ? kOk : kFailed;
     } catch (const std::bad_alloc&) {
         result = kFailed;
     }
@@ -812,7 +859,26 @@ WORD AbortPage(void* handle)
     return kOk;
 }
 
-WORD NextBand(UINT, void* handle) { return From(handle) != nullptr ? kOk : kFailed; }
+// The bands handed before are finished: they go out now.
+WORD NextBand(UINT bands, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    if (!instance->pageOpen) {
+        return kOk;
+    }
+    try {
+        if (!instance->SendBands(instance->bandsHanded)) {
+            return kFailed;
+        }
+    } catch (const std::bad_alloc&) {
+        return kFailed;
+    }
+    instance->bandsHanded += bands;
+    return kOk;
+}
 
 WORD PageStep(UINT, void* handle) { return From(handle) != nullptr ? kOk : kFailed; }
 
@@ -1201,6 +1267,52 @@ bool ImageDot(const Instance& instance, const EngineImage& image, uint32_t x, ui
     return true;
 }
 
+// A 24-bit image copied dot for dot onto an upright page under an operation
+// of source and destination alone, held to a rectangular clip (the pictures
+// and stamps of a page): row by row, each dot combined as one 32-bit cell
+// whose fourth byte keeps the page's. False, drawing nothing, for any other.
+bool DrawDotForDot(Instance& instance, const EngineImage& image, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const BYTE rop = instance.rop;
+    const Clip* clip = instance.InForce();
+    const bool upright = instance.transform[0] == 1 && instance.transform[1] == 0 && instance.transform[2] == 0 &&
+                         instance.transform[3] == 1;
+    const bool ofSourceAndDestination = (((rop >> 4) ^ rop) & 0x0F) == 0;
+    if (image.bitsPerDot != 24 || uint32_t(width) != image.width || uint32_t(height) != image.height || !upright ||
+        !ofSourceAndDestination || clip == nullptr || !clip->mask.empty()) {
+        return false;
+    }
+    // The operation's terms for source and destination bits: (1, 1), (1, 0),
+    // (0, 1), (0, 0) (brush bit clear; the brush makes no difference).
+    const bool both = (rop >> 3) & 1, sourceOnly = (rop >> 2) & 1, destinationOnly = (rop >> 1) & 1, neither = rop & 1;
+    constexpr BYTE kColourBytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    uint32_t colour = 0;
+    std::memcpy(&colour, kColourBytes, 4);
+    const int64_t originX = int64_t(x) + instance.transform[4];
+    const int64_t originY = int64_t(y) + instance.transform[5];
+    const int64_t left = std::max<int64_t>({originX, 0, clip->bounds.left});
+    const int64_t right = std::min<int64_t>({originX + width, int64_t(instance.width), clip->bounds.right});
+    const int64_t top = std::max<int64_t>({originY, 0, clip->bounds.top});
+    const int64_t bottom = std::min<int64_t>({originY + height, int64_t(instance.height), clip->bounds.bottom});
+    for (int64_t py = top; py < bottom && left < right; ++py) {
+        const BYTE* from = image.bits + size_t(py - originY) * image.bytesPerRow + size_t(left - originX) * 4;
+        BYTE* to = instance.Row(int32_t(py), uint32_t(left), uint32_t(right)) + size_t(left) * 4;
+        for (int64_t px = left; px < right; ++px, from += 4, to += 4) {
+            uint32_t s = 0, d = 0;
+            std::memcpy(&s, from, 4);
+            std::memcpy(&d, to, 4);
+            uint32_t r = 0;
+            r |= both ? (s & d) : 0;
+            r |= sourceOnly ? (s & ~d) : 0;
+            r |= destinationOnly ? (~s & d) : 0;
+            r |= neither ? ~(s | d) : 0;
+            r = (r & colour) | (d & ~colour);
+            std::memcpy(to, &r, 4);
+        }
+    }
+    return true;
+}
+
 // Draws the image stretched over the rectangle, nearest dot first.
 WORD DrawImage(const EngineImage* image, int32_t x, int32_t y, int32_t width, int32_t height, void* handle)
 {
@@ -1212,6 +1324,9 @@ WORD DrawImage(const EngineImage* image, int32_t x, int32_t y, int32_t width, in
     const uint64_t rowBits = uint64_t(image->width) * (image->bitsPerDot == 24 ? 32 : image->bitsPerDot);
     if (rowBits > uint64_t(image->bytesPerRow) * 8) {
         return kFailed;
+    }
+    if (DrawDotForDot(*instance, *image, x, y, width, height)) {
+        return kOk;
     }
     for (int32_t row = 0; row < height; ++row) {
         const uint32_t sy = uint32_t(uint64_t(row) * image->height / uint32_t(height));

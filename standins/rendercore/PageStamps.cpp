@@ -98,16 +98,17 @@ bool TakePixels(const BITMAPINFO& info, const void* bits, DrawnStamp& stamp)
     const WORD bytesPerPixel = h.biBitCount / 8;
     if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || h.biHeight == 0 || bits == nullptr)
         return false;
-    stamp.width = static_cast<std::uint32_t>(h.biWidth);
-    stamp.height = static_cast<std::uint32_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
-    const std::size_t stride = (static_cast<std::size_t>(h.biBitCount) * stamp.width + 31) / 32 * 4;
-    stamp.pixels.resize(static_cast<std::size_t>(stamp.width) * stamp.height * 3);
+    RgbImage& image = stamp.image;
+    image.width = static_cast<std::uint32_t>(h.biWidth);
+    image.height = static_cast<std::uint32_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+    const std::size_t stride = (static_cast<std::size_t>(h.biBitCount) * image.width + 31) / 32 * 4;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
     const auto* from = static_cast<const unsigned char*>(bits);
-    for (std::uint32_t row = 0; row < stamp.height; ++row) {
-        const std::uint32_t stored = h.biHeight < 0 ? row : stamp.height - 1 - row;
+    for (std::uint32_t row = 0; row < image.height; ++row) {
+        const std::uint32_t stored = h.biHeight < 0 ? row : image.height - 1 - row;
         const unsigned char* source = from + stored * stride;
-        unsigned char* target = stamp.pixels.data() + static_cast<std::size_t>(row) * stamp.width * 3;
-        for (std::uint32_t x = 0; x < stamp.width; ++x) {
+        unsigned char* target = image.pixels.data() + static_cast<std::size_t>(row) * image.width * 3;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
             const unsigned char* bgr = source + x * bytesPerPixel;
             target[x * 3] = bgr[2];
             target[x * 3 + 1] = bgr[1];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "standins/rendercore/RgbImage.h"
 
 namespace zq::rendercore {
 
@@ -24,14 +25,12 @@ struct StampJob {
     std::uint32_t copies = 0;
 };
 
-// One stamp drawn for a page: its pixels (8-bit red, green, blue, rows from
-// the top) and where its top-left corner lies on the page.
+// One stamp drawn for a page: its pixels and where its top-left corner lies
+// on the page.
 struct DrawnStamp {
     std::int32_t left = 0;
     std::int32_t top = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<unsigned char> pixels;
+    RgbImage image;
 };
 
 // The stamp records of a driver DEVMODE (its whole bytes) that name a stamp;

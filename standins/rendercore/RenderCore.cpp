@@ -2,8 +2,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "formats/SourceBitmapLimit.h"
 #include "platform/Ini.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -148,7 +150,33 @@ Fn EntryOf(const void* ctx, std::size_t slot)
     return reinterpret_cast<Fn>(static_cast<std::uintptr_t>(entry));
 }
 
-bool SendFills(void* ctx, const std::vector<RectangleFill>& fills)
+// A rectangle of the page, right and bottom exclusive.
+struct Area {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+
+    bool Empty() const { return right <= left || bottom <= top; }
+    std::uint32_t Width() const { return static_cast<std::uint32_t>(right - left); }
+    std::uint32_t Height() const { return static_cast<std::uint32_t>(bottom - top); }
+    bool operator==(const Area&) const = default;
+};
+
+Area Intersection(const Area& a, const Area& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The band the module handed out, as it wrote it: left, top, right, bottom.
+Area BandArea(const unsigned char (&band)[16])
+{
+    Area area;
+    std::memcpy(&area.left, band, 4);
+    std::memcpy(&area.top, band + 4, 4);
+    std::memcpy(&area.right, band + 8, 4);
+    std::memcpy(&area.bottom, band + 12, 4);
+    return area;
+}
+
+bool SendFills(void* ctx, const std::vector<RectangleFill>& fills, const Area& band)
 {
     auto setBrush = EntryOf<RecordFn>(ctx, kSlotSetBrush);
     auto output = EntryOf<OutputFn>(ctx, kSlotOutput);
@@ -161,17 +189,45 @@ bool SendFills(void* ctx, const std::vector<RectangleFill>& fills)
     Put<WORD>(command, 2, kRectangles);
     Put<std::uint32_t>(command, 4, 2);
     for (const RectangleFill& fill : fills) {
+        const Area part = Intersection({fill.left, fill.top, fill.right, fill.bottom}, band);
+        if (part.Empty())
+            continue;
         Put<std::uint32_t>(brush, 4, fill.colour);
-        const std::int32_t points[4] = {fill.left, fill.top, fill.right, fill.bottom};
+        const std::int32_t points[4] = {part.left, part.top, part.right, part.bottom};
         if (setBrush(ctx, brush.data()) == 0 || output(ctx, command.data(), points) == 0)
             return false;
     }
     return true;
 }
 
+// The mask record of the columns and rows of `within` (in the mask's own
+// dots) of a glyph.
+std::vector<unsigned char> CutGlyph(const GlyphMask& mask, const Area& within)
+{
+    const std::uint32_t width = within.Width();
+    const std::uint32_t height = within.Height();
+    const std::uint32_t bytesPerRow = (width + 7) / 8;
+    const std::uint32_t byteSize = bytesPerRow * height;
+    std::vector<unsigned char> record(kGlyphHeaderSize + byteSize);
+    const std::uint32_t header[4] = {0, byteSize, width, height};
+    std::memcpy(record.data(), header, sizeof(header));
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const unsigned char* from = mask.record.data() + kGlyphHeaderSize +
+                                    (static_cast<std::size_t>(within.top) + row) * mask.bytesPerRow;
+        unsigned char* to = record.data() + kGlyphHeaderSize + static_cast<std::size_t>(row) * bytesPerRow;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t column = static_cast<std::uint32_t>(within.left) + x;
+            if ((from[column / 8] & (0x80u >> (column % 8))) != 0)
+                to[x / 8] = static_cast<unsigned char>(to[x / 8] | (0x80u >> (x % 8)));
+        }
+    }
+    return record;
+}
+
 // Text is black; the module brings the text colour back to its default at
-// every page start, so it is set again for every page.
-bool SendGlyphs(void* ctx, const std::vector<PlacedGlyph>& glyphs)
+// every page start, so it is set again for every page. A glyph across the
+// band's edge goes with its part inside the band.
+bool SendGlyphs(void* ctx, const std::vector<PlacedGlyph>& glyphs, const Area& band)
 {
     if (glyphs.empty())
         return true;
@@ -179,36 +235,117 @@ bool SendGlyphs(void* ctx, const std::vector<PlacedGlyph>& glyphs)
     auto drawGlyph = EntryOf<OutputFn>(ctx, kSlotDrawGlyphBmp32);
     if (!setTextColour || !drawGlyph)
         return false;
-    const unsigned char black[4] = {0, 0, 0, 0};
-    if (setTextColour(ctx, black) == 0)
-        return false;
+    bool coloured = false;
     std::vector<unsigned char> position(kGlyphPositionSize);
     for (const PlacedGlyph& glyph : glyphs) {
         if (!glyph.mask)
             return false;
-        Put<std::int32_t>(position, 8, glyph.x);
-        Put<std::int32_t>(position, 12, glyph.y);
-        if (drawGlyph(ctx, position.data(), glyph.mask->record.data()) == 0)
+        const Area box{glyph.x, glyph.y, glyph.x + static_cast<std::int32_t>(glyph.mask->width),
+                       glyph.y + static_cast<std::int32_t>(glyph.mask->height)};
+        const Area part = Intersection(box, band);
+        if (part.Empty())
+            continue;
+        const unsigned char black[4] = {0, 0, 0, 0};
+        if (!coloured && setTextColour(ctx, black) == 0)
+            return false;
+        coloured = true;
+        std::vector<unsigned char> cut;
+        if (!(part == box))
+            cut = CutGlyph(*glyph.mask,
+                           {part.left - box.left, part.top - box.top, part.right - box.left, part.bottom - box.top});
+        Put<std::int32_t>(position, 8, part.left);
+        Put<std::int32_t>(position, 12, part.top);
+        if (drawGlyph(ctx, position.data(), cut.empty() ? glyph.mask->record.data() : cut.data()) == 0)
             return false;
     }
     return true;
 }
 
-// The source bitmap record of a 24-bit image: header, no palette, rows padded
-// to 4 bytes. The height is negative: the rows are stored from the top.
-std::vector<unsigned char> SourceRecord(const RgbImage& image)
+// Writes the dots `part` of the image scaled to width x height, each dot
+// taking the image's pixel under its centre, as rows `stride` bytes apart.
+void ScaleRows(const RgbImage& source, std::uint32_t width, std::uint32_t height, const ImagePart& part,
+               unsigned char* out, std::size_t stride)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
-    const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
-    std::vector<unsigned char> record(kSourceHeaderSize + stride * image.height);
-    Put<WORD>(record, 0, kSourceRgb24);
-    Put<std::uint32_t>(record, 4, image.width);
-    Put<std::int32_t>(record, 8, -static_cast<std::int32_t>(image.height));
-    Put<std::uint32_t>(record, 12, static_cast<std::uint32_t>(stride));
-    for (std::uint32_t row = 0; row < image.height; ++row)
-        std::memcpy(record.data() + kSourceHeaderSize + row * stride, image.pixels.data() + row * rowBytes, rowBytes);
-    return record;
+    const std::uint32_t partWidth = part.right - part.left;
+    std::vector<std::uint32_t> columns(partWidth);
+    for (std::uint32_t x = 0; x < partWidth; ++x)
+        columns[x] = static_cast<std::uint32_t>((2ull * (part.left + x) + 1) * source.width / (2ull * width));
+    for (std::uint32_t y = 0; y < part.bottom - part.top; ++y) {
+        const auto sy = static_cast<std::uint32_t>((2ull * (part.top + y) + 1) * source.height / (2ull * height));
+        const unsigned char* from = source.pixels.data() + static_cast<std::size_t>(sy) * source.width * 3;
+        unsigned char* to = out + static_cast<std::size_t>(y) * stride;
+        for (std::uint32_t x = 0; x < partWidth; ++x)
+            std::memcpy(to + static_cast<std::size_t>(x) * 3, from + static_cast<std::size_t>(columns[x]) * 3, 3);
+    }
 }
+
+std::string MiB(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
+// Copies pictures into the bands of a page: each picture scaled into its
+// rectangle of the page, the part of it in the band at a time. The module
+// copies a source into memory of its own before it draws it and takes only so
+// much in one source: a part goes in as many pieces as that needs, so that a
+// picture prints at any size. One source record serves every piece.
+class PictureSender {
+public:
+    PictureSender(void* ctx, std::string& failure) : ctx_(ctx), failure_(failure) {}
+
+    bool Send(const RgbImage& picture, const Area& placed, const Area& band, BYTE rop)
+    {
+        const Area part = Intersection(placed, band);
+        if (part.Empty())
+            return true;
+        auto bitBlt = EntryOf<BitBltFn>(ctx_, kSlotBitBlt32);
+        if (!bitBlt)
+            return false;
+        const std::uint64_t rowBytes = zq::dspl::SourceCopyBytes(part.Width(), 1);
+        if (rowBytes > zq::dspl::kMaxSourceCopyBytes) {
+            failure_ = "a picture " + std::to_string(placed.Width()) + " dots wide on the page takes " + MiB(rowBytes) +
+                       " for one row as the PNG job output module draws it, more than the " +
+                       MiB(zq::dspl::kMaxSourceCopyBytes) + " it takes in one piece";
+            return false;
+        }
+        const auto rowsPerPiece = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(part.Height(), zq::dspl::kMaxSourceCopyBytes / rowBytes));
+        std::vector<unsigned char> blit(kBlitRecordSize);
+        blit[2] = rop;
+        blit[3] = rop;
+        for (std::int32_t top = part.top; top < part.bottom; top += rowsPerPiece) {
+            const Area piece{part.left, top, part.right, std::min(top + rowsPerPiece, part.bottom)};
+            FillSource(picture, placed, piece);
+            const std::int32_t destination[4] = {piece.left, piece.top, piece.right, piece.bottom};
+            std::memcpy(blit.data() + 4, destination, sizeof(destination));
+            const std::int32_t sourceRect[4] = {0, 0, static_cast<std::int32_t>(piece.Width()),
+                                                static_cast<std::int32_t>(piece.Height())};
+            if (bitBlt(ctx_, blit.data(), source_.data(), sourceRect, 0, 0) == 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // The source bitmap record of a piece: header, no palette, 24-bit rows
+    // from the top padded to 4 bytes (so the height is negative).
+    void FillSource(const RgbImage& picture, const Area& placed, const Area& piece)
+    {
+        const std::size_t stride = (static_cast<std::size_t>(piece.Width()) * 3 + 3) & ~std::size_t{3};
+        source_.resize(kSourceHeaderSize + stride * piece.Height());
+        std::fill_n(source_.begin(), kSourceHeaderSize, 0);
+        Put<WORD>(source_, 0, kSourceRgb24);
+        Put<std::uint32_t>(source_, 4, piece.Width());
+        Put<std::int32_t>(source_, 8, -static_cast<std::int32_t>(piece.Height()));
+        Put<std::uint32_t>(source_, 12, static_cast<std::uint32_t>(stride));
+        const ImagePart within{static_cast<std::uint32_t>(piece.left - placed.left),
+                               static_cast<std::uint32_t>(piece.top - placed.top),
+                               static_cast<std::uint32_t>(piece.right - placed.left),
+                               static_cast<std::uint32_t>(piece.bottom - placed.top)};
+        ScaleRows(picture, placed.Width(), placed.Height(), within, source_.data() + kSourceHeaderSize, stride);
+    }
+
+    void* ctx_;
+    std::string& failure_;
+    std::vector<unsigned char> source_;
+};
 
 std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed)
 {
@@ -219,81 +356,68 @@ std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed)
     return DecodeImage(*placed.encoded, *decoded, error) ? decoded : nullptr;
 }
 
-// Copies an image dot for dot to (left, top) of the page with the raster
-// operation given.
-bool BlitImage(void* ctx, BitBltFn bitBlt, const RgbImage& image, std::int32_t left, std::int32_t top, BYTE rop)
-{
-    const std::vector<unsigned char> source = SourceRecord(image);
-    std::vector<unsigned char> blit(kBlitRecordSize);
-    blit[2] = rop;
-    blit[3] = rop;
-    const auto width = static_cast<std::int32_t>(image.width);
-    const auto height = static_cast<std::int32_t>(image.height);
-    const std::int32_t destination[4] = {left, top, left + width, top + height};
-    std::memcpy(blit.data() + 4, destination, sizeof(destination));
-    const std::int32_t sourceRect[4] = {0, 0, width, height};
-    return bitBlt(ctx, blit.data(), source.data(), sourceRect, 0, 0) != 0;
-}
+// A page's images as the core draws them: each picture decoded once, with
+// the rectangle it is scaled into.
+struct PagePicture {
+    std::shared_ptr<const RgbImage> pixels;
+    Area placed;
+};
 
-// Images go scaled to their rectangle so that the module copies them dot for dot.
-bool SendImages(void* ctx, const std::vector<PlacedImage>& images)
+bool DecodePictures(const std::vector<PlacedImage>& images, std::vector<PagePicture>& pictures)
 {
-    if (images.empty())
-        return true;
-    auto bitBlt = EntryOf<BitBltFn>(ctx, kSlotBitBlt32);
-    if (!bitBlt)
-        return false;
-    for (const PlacedImage& placed : images) {
-        const std::shared_ptr<const RgbImage> pixels = PixelsOf(placed);
-        if (!pixels || placed.right <= placed.left || placed.bottom <= placed.top)
+    for (const PlacedImage& image : images) {
+        PagePicture picture{PixelsOf(image), {image.left, image.top, image.right, image.bottom}};
+        if (!picture.pixels || picture.pixels->width == 0 || picture.pixels->height == 0 || picture.placed.Empty())
             return false;
-        const auto width = static_cast<std::uint32_t>(placed.right - placed.left);
-        const auto height = static_cast<std::uint32_t>(placed.bottom - placed.top);
-        if (!BlitImage(ctx, bitBlt, ScaleImage(*pixels, width, height), placed.left, placed.top, kRopSourceCopy))
-            return false;
+        pictures.push_back(std::move(picture));
     }
     return true;
 }
 
-// A stamp lies over the page: its white leaves the page as it is, its ink
-// darkens what is under it, so that the page's own text stays readable.
-bool SendStamps(void* ctx, const std::vector<DrawnStamp>& stamps)
+// Images go scaled to their rectangle so that the module copies them dot for
+// dot. A stamp lies over the page: its white leaves the page as it is, its
+// ink darkens what is under it, so that the page's own text stays readable.
+bool SendPictures(PictureSender& sender, const std::vector<PagePicture>& pictures,
+                  const std::vector<DrawnStamp>& stamps, const Area& band)
 {
-    if (stamps.empty())
-        return true;
-    auto bitBlt = EntryOf<BitBltFn>(ctx, kSlotBitBlt32);
-    if (!bitBlt)
-        return false;
+    for (const PagePicture& picture : pictures) {
+        if (!sender.Send(*picture.pixels, picture.placed, band, kRopSourceCopy))
+            return false;
+    }
     for (const DrawnStamp& stamp : stamps) {
-        const RgbImage image{stamp.width, stamp.height, stamp.pixels};
-        if (!BlitImage(ctx, bitBlt, image, stamp.left, stamp.top, kRopSourceAnd))
+        const Area placed{stamp.left, stamp.top, stamp.left + static_cast<std::int32_t>(stamp.image.width),
+                          stamp.top + static_cast<std::int32_t>(stamp.image.height)};
+        if (!sender.Send(stamp.image, placed, band, kRopSourceAnd))
             return false;
     }
     return true;
 }
 
-bool SendContent(void* ctx, const PageContent& content, const std::vector<DrawnStamp>& stamps)
-{
-    return SendFills(ctx, content.fills) && SendGlyphs(ctx, content.glyphs) && SendImages(ctx, content.images) &&
-           SendStamps(ctx, stamps);
-}
-
-bool RunPage(void* ctx, const PageContent& content, const std::vector<DrawnStamp>& stamps)
+bool RunPage(void* ctx, const PageContent& content, const std::vector<DrawnStamp>& stamps, std::string& failure)
 {
     auto startPage = EntryOf<StartPageFn>(ctx, kSlotStartPage);
     auto nextBand = EntryOf<NextBandFn>(ctx, kSlotNextBand);
     auto endPage = EntryOf<EndPageFn>(ctx, kSlotEndPage);
     if (!startPage || !nextBand || !endPage)
         return false;
+    std::vector<PagePicture> pictures;
+    if (!DecodePictures(content.images, pictures))
+        return false;
     INT bandHeight = 0, bandsPerStrip = 0;
     if (startPage(ctx, &bandHeight, &bandsPerStrip) == 0)
         return false;
+    // Each band is drawn as the whole page would be, held to the band, in
+    // the page's order: the module finishes a band before the next one and
+    // never holds more than about one band.
+    PictureSender sender(ctx, failure);
     unsigned char band[16] = {};
     for (int i = 0; i < kMaxBandsPerPage; ++i) {
         const INT more = nextBand(ctx, band, 0);
         if (more == 0)
             return false;
-        if (i == 0 && !SendContent(ctx, content, stamps))
+        if (const Area area = BandArea(band);
+            !area.Empty() && !(SendFills(ctx, content.fills, area) && SendGlyphs(ctx, content.glyphs, area) &&
+                               SendPictures(sender, pictures, stamps, area)))
             return false;
         if (more == kLastBand)
             return endPage(ctx, 0) != 0;
@@ -447,6 +571,7 @@ bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages)
 bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
                             const PageProgress& progress, const StopRequest& stop)
 {
+    failure_.clear();
     if (startDoc_ == nullptr || setup.printer == nullptr)
         return false;
     // The document was laid out just before: what that work freed stays
@@ -466,7 +591,7 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
     if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0)
         return false;
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        if ((stop && stop()) || !RunPage(ctx, pages[page], stamps.Stamps())) {
+        if ((stop && stop()) || !RunPage(ctx, pages[page], stamps.Stamps(), failure_)) {
             // The caller is told why the page failed, not how the clean-up went.
             const DWORD cause = GetLastError();
             if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc))
@@ -481,24 +606,16 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
     return endDoc != nullptr && endDoc(ctx) != 0;
 }
 
-RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height)
+RgbImage ScaleImagePart(const RgbImage& source, std::uint32_t width, std::uint32_t height, const ImagePart& part)
 {
     RgbImage scaled;
-    if (source.width == 0 || source.height == 0 || width == 0 || height == 0)
+    if (source.width == 0 || source.height == 0 || part.right > width || part.bottom > height ||
+        part.right <= part.left || part.bottom <= part.top)
         return scaled;
-    scaled.width = width;
-    scaled.height = height;
-    scaled.pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    std::vector<std::uint32_t> columns(width);
-    for (std::uint32_t x = 0; x < width; ++x)
-        columns[x] = static_cast<std::uint32_t>((2ull * x + 1) * source.width / (2ull * width));
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto sy = static_cast<std::uint32_t>((2ull * y + 1) * source.height / (2ull * height));
-        const unsigned char* from = source.pixels.data() + static_cast<std::size_t>(sy) * source.width * 3;
-        unsigned char* to = scaled.pixels.data() + static_cast<std::size_t>(y) * width * 3;
-        for (std::uint32_t x = 0; x < width; ++x)
-            std::memcpy(to + x * 3, from + columns[x] * 3, 3);
-    }
+    scaled.width = part.right - part.left;
+    scaled.height = part.bottom - part.top;
+    scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height * 3);
+    ScaleRows(source, width, height, part, scaled.pixels.data(), static_cast<std::size_t>(scaled.width) * 3);
     return scaled;
 }
 

@@ -4,8 +4,10 @@
 // and calls DsplStartDoc and then the entry table for pages and bands. A page's
 // content (solid rectangle fills, text as 1-bit glyph masks, images as source
 // bitmaps, and over them the job's stamps, drawn by the driver's stamp bitmap
-// export) is sent with the first band of the page: the engine keeps the whole
-// page, so the later bands need nothing more.
+// export) is drawn band by band, as the platform's core bands what it draws:
+// in each band the module hands out, what lies in it, cut to it, so that the
+// module finishes each band before the next and a picture of any size goes
+// to it in pieces of about a band.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "platform/WinTypes.h"
 #include "standins/rendercore/JobDevMode.h"
 #include "standins/rendercore/PageStamps.h"
+#include "standins/rendercore/RgbImage.h"
 
 namespace zq::rendercore {
 
@@ -31,6 +34,7 @@ struct RectangleFill {
 // A 1-bit glyph mask as the module's glyph entry takes it: the glyph record
 // (empty flag, byte size, width, height, then the rows from the top, most
 // significant bit first, `bytesPerRow` bytes each).
+inline constexpr std::size_t kGlyphHeaderSize = 16;
 struct GlyphMask {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -43,13 +47,6 @@ struct PlacedGlyph {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::shared_ptr<const GlyphMask> mask;
-};
-
-// 8-bit red, green, blue pixels, rows from the top without padding.
-struct RgbImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<unsigned char> pixels;
 };
 
 // An image scaled into a rectangle of the page (right and bottom exclusive):
@@ -67,9 +64,13 @@ struct PageContent {
     std::vector<PlacedImage> images;
 };
 
-// The image scaled to width x height by taking for every target pixel the
-// source pixel under its centre.
-RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height);
+// The dots [left, right) x [top, bottom) of the image scaled to width x
+// height, each dot taking the image's pixel under its centre; the core draws
+// a scaled picture a band at a time, so it scales no more than a band.
+struct ImagePart {
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+RgbImage ScaleImagePart(const RgbImage& source, std::uint32_t width, std::uint32_t height, const ImagePart& part);
 
 struct DocumentSetup {
     HANDLE printer = nullptr;      // an open printer with a started spool job
@@ -145,10 +146,14 @@ public:
     // entry succeeded. A failing page, or a stop asked for, aborts the document.
     bool PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
                     const PageProgress& progress = {}, const StopRequest& stop = {});
+    // Why the last document failed where the last error cannot say it (a
+    // picture the module cannot take, say); empty otherwise.
+    const std::string& Failure() const { return failure_; }
 
 private:
     HMODULE module_ = nullptr;
     void* startDoc_ = nullptr;
+    std::string failure_;
 };
 
 } // namespace zq::rendercore

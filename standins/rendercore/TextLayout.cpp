@@ -16,7 +16,6 @@ constexpr char kFontFamily[] = "DejaVu Sans Mono";
 constexpr char kFallbackFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr long kPointSize26Dot6 = 10 * 64;
 constexpr std::size_t kTabColumns = 8;
-constexpr std::size_t kGlyphHeaderSize = 16;
 
 // The file of the monospaced family, as fontconfig resolves it.
 std::string FontFile()

@@ -187,5 +187,46 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
     }
 }
 
+// A picture stamp whose file was moved after it was chosen: the job prints,
+// without the picture, and print says which stamp and which file in one line.
+TEST_F(StampPrintTest, APictureStampWhoseFileIsGonePrintsThePageWithoutItAndSaysSo)
+{
+    ASSERT_EQ(Spool({"properties", "Ink", "--page", "2", "--select", "1101=0", "--ok"}).exitCode, 0);
+    const fs::path plainFile = files_.path() / "plain.png";
+    ASSERT_TRUE(PrintFirstPage("Ink", plainFile)) << "no page arrived";
+
+    const fs::path picture = files_.path() / "logo.png";
+    fs::copy_file(ZQ_SAMPLES_DIR "/sample-image.png", picture);
+    const auto stored = Spool({"properties", "Ink", "--page", "2", "--select", "1101=3", "--click", "1103", "--click",
+                               "3008", "--file-answer", picture.string(), "--click", "3010", "--click", "3003",
+                               "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    const fs::path stampedFile = files_.path() / "stamped.png";
+    ASSERT_TRUE(PrintFirstPage("Ink", stampedFile)) << "no page arrived";
+    PixelBuffer plain, stamped;
+    ASSERT_TRUE(LoadPng(plainFile, plain));
+    ASSERT_TRUE(LoadPng(stampedFile, stamped));
+    ASSERT_FALSE(plain.rgba == stamped.rgba) << "the picture stamp is printed while its file is there";
+
+    fs::rename(picture, files_.path() / "moved.png");
+    for (const auto& entry : fs::directory_iterator(server.store()))
+        if (entry.is_directory())
+            fs::remove_all(entry.path());
+    const auto printed = Spool({"print", "Ink", text_});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(printed.out.find("printed 1 page(s)"), std::string::npos) << printed.out;
+    EXPECT_EQ(std::count(printed.err.begin(), printed.err.end(), '\n'), 1) << printed.err;
+    EXPECT_NE(printed.err.find("warning: the stamp \""), std::string::npos) << printed.err;
+    EXPECT_NE(printed.err.find(picture.string() + " does not exist"), std::string::npos) << printed.err;
+    fs::path page;
+    for (const auto& entry : fs::directory_iterator(server.store()))
+        if (entry.is_directory() && fs::exists(entry.path() / "page-001.png"))
+            page = entry.path() / "page-001.png";
+    ASSERT_FALSE(page.empty()) << "no page arrived";
+    PixelBuffer without;
+    ASSERT_TRUE(LoadPng(page, without));
+    EXPECT_TRUE(without.rgba == plain.rgba) << "the page as it prints without a stamp";
+}
+
 } // namespace
 } // namespace zq::test

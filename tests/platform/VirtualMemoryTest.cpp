@@ -2,6 +2,7 @@
 // contents kept when committed again), released once; what the platform does
 // not offer is refused rather than half done.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,40 @@ TEST(VirtualMemoryTest, ARegionCommittedWholeIsZeroedAndWritable)
     EXPECT_EQ(region[kRegion + 4], 0);
     std::memset(region, 0xCD, kRegion + 5);
     EXPECT_EQ(region[kRegion + 4], 0xCD);
+    EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
+}
+
+// A reset gives back the pages wholly inside its range; the pages at its
+// ends hold bytes outside it and keep them, and every page stays usable.
+TEST(VirtualMemoryTest, AResetRangeGivesBackItsWholePagesAndKeepsItsNeighboursBytes)
+{
+    const auto kPage = static_cast<SIZE_T>(sysconf(_SC_PAGESIZE));
+    ASSERT_LE(8 * kPage, kRegion);
+    auto* region = static_cast<BYTE*>(VirtualAlloc(nullptr, kRegion, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(region, nullptr);
+    std::memset(region, 0xEE, 8 * kPage);
+    // From the middle of page 1 to the middle of page 5: pages 2 to 4 are
+    // wholly inside.
+    BYTE* from = region + kPage + 100;
+    ASSERT_EQ(VirtualAlloc(from, 4 * kPage, MEM_RESET, PAGE_NOACCESS), region + 2 * kPage);
+    EXPECT_EQ(region[kPage + 99], 0xEE) << "before the range";
+    EXPECT_EQ(from[0], 0xEE) << "the range's first page holds bytes before it";
+    EXPECT_EQ(region[2 * kPage - 1], 0xEE);
+    std::size_t kept = 0;
+    for (SIZE_T i = 2 * kPage; i < 5 * kPage; ++i)
+        kept += region[i] == 0xEE ? 1 : 0;
+    EXPECT_EQ(kept, 0u) << "what the whole pages held is gone";
+    EXPECT_EQ(region[5 * kPage], 0xEE) << "the range's last page holds bytes after it";
+    EXPECT_EQ(region[8 * kPage - 1], 0xEE);
+    region[3 * kPage] = 0x11;
+    EXPECT_EQ(region[3 * kPage], 0x11) << "a reset page is written again";
+
+    SetLastError(0);
+    EXPECT_EQ(VirtualAlloc(region + kRegion - kPage, kPage + 1, MEM_RESET, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS)) << "past the region's end";
+    SetLastError(0);
+    EXPECT_EQ(VirtualAlloc(region, kPage, MEM_RESET | MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << "a reset goes alone";
     EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
 }
 

@@ -69,7 +69,7 @@ TEST(DocumentPagesTest, ScalingTakesThePixelUnderEachCentre)
     source.width = 2;
     source.height = 2;
     source.pixels = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
-    const RgbImage up = ScaleImage(source, 4, 6);
+    const RgbImage up = ScaleImagePart(source, 4, 6, {0, 0, 4, 6});
     ASSERT_EQ(up.pixels.size(), 4u * 6u * 3u);
     const auto at = [&](std::uint32_t x, std::uint32_t y) { return up.pixels[(y * 4 + x) * 3]; };
     const std::uint8_t expected[6][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {1, 1, 2, 2},
@@ -77,9 +77,18 @@ TEST(DocumentPagesTest, ScalingTakesThePixelUnderEachCentre)
     for (std::uint32_t y = 0; y < 6; ++y)
         for (std::uint32_t x = 0; x < 4; ++x)
             EXPECT_EQ(at(x, y), expected[y][x]) << x << "," << y;
-    const RgbImage down = ScaleImage(up, 2, 2);
+    const RgbImage down = ScaleImagePart(up, 2, 2, {0, 0, 2, 2});
     EXPECT_EQ(down.pixels, source.pixels);
-    EXPECT_TRUE(ScaleImage(source, 0, 3).pixels.empty());
+    EXPECT_TRUE(ScaleImagePart(source, 0, 3, {0, 0, 0, 3}).pixels.empty());
+
+    // A part of the scaled image is that part of the whole, dot for dot.
+    const RgbImage part = ScaleImagePart(source, 4, 6, {1, 2, 3, 5});
+    ASSERT_EQ(part.width, 2u);
+    ASSERT_EQ(part.height, 3u);
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 2; ++x)
+            EXPECT_EQ(part.pixels[(y * 2 + x) * 3], expected[2 + y][1 + x]) << x << "," << y;
+    EXPECT_TRUE(ScaleImagePart(source, 4, 6, {0, 0, 5, 6}).pixels.empty()) << "a part outside the image";
 }
 
 TEST(DocumentPagesTest, FilesBecomeImagePagesOrTextPagesOrAreRefused)

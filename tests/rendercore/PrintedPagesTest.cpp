@@ -168,6 +168,132 @@ TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle)
     }
 }
 
+// The core draws a page band by band, each band cut to what lies in it. On a
+// page 22000 dots wide the module hands out bands of 64 rows (a strip of
+// 3-byte dots stays within 4 MiB): down the page upright, and across it from
+// the right in landscape, where the page is turned.
+constexpr std::int32_t kWideSide = 22000;
+constexpr std::int32_t kNarrowSide = 400;
+
+// What the page should show, drawn whole in the page's order, in the core's
+// page dots: white, then each drawing over what came before.
+struct ExpectedPage {
+    std::int32_t width, height;
+    std::vector<zq::test::Rgb> dots;
+
+    ExpectedPage(std::int32_t w, std::int32_t h)
+        : width(w), height(h), dots(static_cast<std::size_t>(w) * h, zq::test::Rgb{255, 255, 255})
+    {
+    }
+    zq::test::Rgb& At(std::int32_t x, std::int32_t y) { return dots[static_cast<std::size_t>(y) * width + x]; }
+    void Fill(const RectangleFill& fill)
+    {
+        for (std::int32_t y = fill.top; y < fill.bottom; ++y)
+            for (std::int32_t x = fill.left; x < fill.right; ++x)
+                At(x, y) = {static_cast<std::uint8_t>(fill.colour), static_cast<std::uint8_t>(fill.colour >> 8),
+                            static_cast<std::uint8_t>(fill.colour >> 16)};
+    }
+    void Glyph(const PlacedGlyph& glyph)
+    {
+        const GlyphMask& mask = *glyph.mask;
+        for (std::uint32_t y = 0; y < mask.height; ++y)
+            for (std::uint32_t x = 0; x < mask.width; ++x)
+                if ((mask.record[16 + y * mask.bytesPerRow + x / 8] & (0x80 >> (x % 8))) != 0)
+                    At(glyph.x + static_cast<std::int32_t>(x), glyph.y + static_cast<std::int32_t>(y)) = {0, 0, 0};
+    }
+    // Each dot takes the picture's pixel under its centre.
+    void Picture(const PlacedImage& placed)
+    {
+        const RgbImage& image = *placed.image;
+        const std::int64_t w = placed.right - placed.left, h = placed.bottom - placed.top;
+        for (std::int64_t y = 0; y < h; ++y)
+            for (std::int64_t x = 0; x < w; ++x) {
+                const std::size_t at = (static_cast<std::size_t>((2 * y + 1) * image.height / (2 * h)) * image.width +
+                                        static_cast<std::size_t>((2 * x + 1) * image.width / (2 * w))) *
+                                       3;
+                At(placed.left + static_cast<std::int32_t>(x), placed.top + static_cast<std::int32_t>(y)) = {
+                    image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+            }
+    }
+};
+
+// A 16 x 16 glyph whose dots follow no byte or row pattern, so that a glyph
+// cut at any column or row shows where it was cut wrong.
+std::shared_ptr<GlyphMask> SpeckledMask()
+{
+    auto mask = std::make_shared<GlyphMask>();
+    mask->width = 16;
+    mask->height = 16;
+    mask->bytesPerRow = 2;
+    mask->record = {0, 0, 0, 0, 32, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0};
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        std::uint32_t bits = 0;
+        for (std::uint32_t x = 0; x < 16; ++x)
+            bits |= ((x * 7 + y * 3) % 5 < 3 ? 1u : 0u) << (15 - x);
+        mask->record.push_back(static_cast<unsigned char>(bits >> 8));
+        mask->record.push_back(static_cast<unsigned char>(bits));
+    }
+    return mask;
+}
+
+TEST_F(PrintedPagesTest, WhatCrossesTheBandsArrivesWholeAndInThePagesOrder)
+{
+    // A red fill, a glyph over it and a picture over both, each across the
+    // band edges of both directions (rows 56, 120 upright; columns 344, 280,
+    // 216 in landscape).
+    auto picture = std::make_shared<RgbImage>();
+    picture->width = 3;
+    picture->height = 2;
+    picture->pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 128, 128, 128};
+    PageContent content;
+    content.fills.push_back({200, 40, 300, 140, 0x0000FF});
+    content.glyphs.push_back({270, 50, SpeckledMask()});
+    content.images.push_back({276, 52, 336, 152, picture, nullptr});
+    ExpectedPage expected(kNarrowSide, kNarrowSide);
+    expected.Fill(content.fills[0]);
+    expected.Glyph(content.glyphs[0]);
+    expected.Picture(content.images[0]);
+
+    struct Case {
+        const char* name;
+        std::int32_t width, height; // of the core's page
+        WORD orientation;
+    };
+    const Case cases[] = {{"upright", kWideSide, kNarrowSide, 1}, {"landscape", kNarrowSide, kWideSide, 2}};
+    for (const Case& c : cases) {
+        DocumentSetup setup = Setup();
+        setup.pageWidth = c.width;
+        setup.pageHeight = c.height;
+        setup.orientation = c.orientation;
+        setup.firstDocument = &c == cases;
+        ASSERT_TRUE(core_.PrintPages(setup, {content})) << c.name;
+    }
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), std::size(cases));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const Case& c = cases[p];
+        SCOPED_TRACE(c.name);
+        const auto& page = pages[p];
+        // The module renders a landscape page turned: its dot (x, y) is the
+        // core's (width - 1 - y, x).
+        const bool turned = c.orientation == 2;
+        ASSERT_EQ(page.width, static_cast<std::uint32_t>(turned ? c.height : c.width));
+        ASSERT_EQ(page.height, static_cast<std::uint32_t>(turned ? c.width : c.height));
+        std::size_t wrong = 0;
+        for (std::uint32_t y = 0; y < page.height; ++y)
+            for (std::uint32_t x = 0; x < page.width; ++x) {
+                const std::int32_t cx = turned ? c.width - 1 - static_cast<std::int32_t>(y)
+                                               : static_cast<std::int32_t>(x);
+                const std::int32_t cy = turned ? static_cast<std::int32_t>(x) : static_cast<std::int32_t>(y);
+                const zq::test::Rgb want = cx < expected.width && cy < expected.height ? expected.At(cx, cy)
+                                                                                       : zq::test::Rgb{255, 255, 255};
+                if (!(page.At(x, y) == want) && ++wrong <= 5)
+                    ADD_FAILURE() << "page dot (" << cx << ", " << cy << ")";
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(PrintedPagesTest, AnImageFileThatNoLongerDecodesFailsItsPage)
 {
     PageContent broken;

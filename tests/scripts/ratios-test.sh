@@ -19,6 +19,7 @@ out=$(bash "$top/bench/ratios.sh" 2)
 echo "$out"
 status=0
 for figure in "print path at 300 dpi: [0-9.]+x" "print path at 600 dpi: [0-9.]+x" \
+              "picture page at 600 dpi: [0-9.]+ s" "picture page at 1200 dpi: [0-9.]+ s" \
               "model from cache: [0-9.]+x" "model from cache, every node read: [0-9.]+x" \
               "delta applied: [0-9.]+x" "entry frame: [0-9.]+ us" "port monitor: [0-9.]+x"; do
   if ! grep -Eq "^$figure" <<<"$out"; then

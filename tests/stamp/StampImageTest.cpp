@@ -324,6 +324,30 @@ TEST_F(StampRender, UnloadablePictureDrawsNothing)
     EXPECT_EQ(InkOf(Render(image)).count, 0);
 }
 
+// A print image draws its picture straight into the final bitmap; when the
+// picture is gone (moved, or no picture) the stamp draws nothing rather than
+// failing: no bitmap in monochrome, a white one in colour.
+TEST_F(StampRender, PrintImageWhosePictureIsGoneDrawsNothing)
+{
+    zq::test::ScopedTempDir dir;
+    const auto broken = dir.path() / "broken.bmp";
+    zq::test::WriteFileBytes(broken, "BMnot a picture");
+    for (const auto& file : {dir.path() / "moved.bmp", broken}) {
+        SCOPED_TRACE(file.filename().string());
+        for (const SHORT bits : {SHORT{0}, SHORT{24}}) {
+            SStampSet s = ImageStamp(file);
+            CStampImage image(&s, sizeof(s), kPrintMode, bits);
+            ASSERT_EQ(image.SetOutputSize(400, 300), 1);
+            HBITMAP out = reinterpret_cast<HBITMAP>(1);
+            EXPECT_EQ(image.RenderToBitmap(out, dc, TRUE), 1) << bits << " bits";
+            EXPECT_EQ(out, nullptr) << "no bitmap in monochrome";
+            const auto colour = InkOf(Render(image, FALSE));
+            EXPECT_EQ(colour.width, 400) << "the whole output, white";
+            EXPECT_EQ(colour.count, 0);
+        }
+    }
+}
+
 TEST(StampPictureCheck, OnlyAFileTheReaderDrawsIsAPicture)
 {
     zq::test::ScopedTempDir dir;

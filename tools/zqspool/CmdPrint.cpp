@@ -42,6 +42,7 @@
 #include "tools/zqspool/JobInterruption.h"
 #include "tools/zqspool/PrintAuthentication.h"
 #include "tools/zqspool/PrintOptions.h"
+#include "tools/zqspool/StampPictures.h"
 
 namespace {
 
@@ -404,6 +405,8 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         error = "the PNG job output module failed to render the job";
         if (full)
             error += ": the disk is full (no room is left for the job's data)";
+        else if (!core.Failure().empty())
+            error += ": " + core.Failure();
         return 0;
     }
     events.EndingDoc();
@@ -661,6 +664,10 @@ int RunPrint(const Args& given)
         !warning.empty())
         std::fprintf(stderr, "zqspool: print: %s: warning: %s: %s\n", printerArg.c_str(),
                      options.Find("--devmode")->c_str(), warning.c_str());
+    // A picture stamp whose picture cannot be loaded draws nothing: the job
+    // prints without it, and the user is told.
+    for (const std::string& warning : StampsWithoutPicture(target.printer.h, target.jobDevMode))
+        std::fprintf(stderr, "zqspool: print: %s: warning: %s\n", printerArg.c_str(), warning.c_str());
     const zq::rendercore::PageGeometry page = JobPage(settings);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;
