@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -476,6 +478,37 @@ std::vector<BYTE> DevModeWithCopies(short copies)
 
 } // namespace
 
+// A spool file is the job's alone: a job that goes leaves no data under
+// another name of its file, and a job writes no file that stood under its
+// file's name before it started (another name of someone's file).
+TEST_F(SpoolJobTest, ASpoolFileHoldsNoDataUnderAnotherName)
+{
+    const DWORD first = StartJob(printer.h, u"First");
+    ASSERT_NE(first, 0u);
+    WritePage(printer.h, "first job's page");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    const std::filesystem::path hard = root.path() / "hard-link";
+    std::filesystem::create_hard_link(zq::SpoolFilePath(kSpoolJobPrinter, first), hard);
+    ASSERT_EQ(zq::test::ReadFileBytes(hard), "first job's page");
+    ASSERT_EQ(zq::DeleteSpoolJob(kSpoolJobPrinter, first), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, first)));
+    EXPECT_EQ(zq::test::ReadFileBytes(hard), "") << "the deleted job's data stayed under another name";
+
+    // The next job's file name, taken before the job starts by another name
+    // of a file of someone's own.
+    const std::filesystem::path mine = root.path() / "mine.txt";
+    zq::test::WriteFileBytes(mine, "my own text");
+    std::filesystem::create_hard_link(mine, zq::SpoolFilePath(kSpoolJobPrinter, first + 1));
+    const DWORD second = StartJob(printer.h, u"Second");
+    ASSERT_EQ(second, first + 1);
+    WritePage(printer.h, "second job's page");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    EXPECT_EQ(zq::test::ReadFileBytes(mine), "my own text");
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, second, bytes), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second job's page");
+}
+
 // A job keeps the settings it was started with: those given when the handle
 // was opened, else the user's own defaults, else the printer's; none when the
 // printer has none.
@@ -498,6 +531,9 @@ TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorReadsAJobsData)
     const std::filesystem::path file = zq::SpoolFilePath(kSpoolJobPrinter, id);
     const std::filesystem::path link = root.path() / "link-to-the-job";
     std::filesystem::create_symlink(file, link);
+    // Another name of the same file, outside the spool: the file is the job's.
+    const std::filesystem::path hard = root.path() / "hard-link-to-the-job";
+    std::filesystem::create_hard_link(file, hard);
     const std::filesystem::path elsewhere = root.path() / "elsewhere.bin";
     zq::test::WriteFileBytes(elsewhere, "mine");
     struct Row {
@@ -514,7 +550,14 @@ TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorReadsAJobsData)
         const DWORD expected = row.reads ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_ACCESS_DENIED);
         EXPECT_EQ(zq::CheckSpoolFileRead(file), expected);
         EXPECT_EQ(zq::CheckSpoolFileRead(link), expected);
+        EXPECT_EQ(zq::CheckSpoolFileRead(hard), expected);
         EXPECT_EQ(zq::CheckSpoolFileRead(elsewhere), ERROR_SUCCESS);
+        for (const std::filesystem::path& name : {file, link, hard, elsewhere}) {
+            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << name;
+            EXPECT_EQ(zq::CheckOpenedSpoolFileRead(fd), name == elsewhere ? ERROR_SUCCESS : expected) << name;
+            ::close(fd);
+        }
         // The job itself is listed for everyone; its settings only for its readers.
         Printer p;
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
