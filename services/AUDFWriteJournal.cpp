@@ -159,10 +159,8 @@ void CStoreWriteJournal::PutBack(std::vector<std::string>& left)
     for (const auto& entry : written.created)
         created.push_back(entry.second);
     // Deleted keys come back parents first; made ones go deepest first.
-    std::stable_sort(deleted.begin(), deleted.end(),
-                     [](const auto& a, const auto& b) { return Depth(a) < Depth(b); });
-    std::stable_sort(created.begin(), created.end(),
-                     [](const auto& a, const auto& b) { return Depth(a) > Depth(b); });
+    std::stable_sort(deleted.begin(), deleted.end(), [](const auto& a, const auto& b) { return Depth(a) < Depth(b); });
+    std::stable_sort(created.begin(), created.end(), [](const auto& a, const auto& b) { return Depth(a) > Depth(b); });
     for (const std::u16string& keyPath : deleted) {
         HKEY key = nullptr;
         DWORD disposition = 0;

@@ -119,8 +119,8 @@ TEST_F(AUDFWriteJournalTest, AValueAnotherProgramChangedSinceStays)
     ASSERT_TRUE(store_.SetDWORDAtPath(kRoot, u"Counter", 19));
     ASSERT_TRUE(store_.SetDWORDAtPath(u"SOFTWARE\\ORVIX\\PRINTER\\ZQCLUE", u"ZQCLUE", 3));
     // The helper adds one to Counter in a process of its own.
-    const zq::test::ProcessResult other =
-        zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "storeclient"), {"increment", "1"});
+    const zq::test::ProcessResult other = zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "storeclient"),
+                                                               {"increment", "1"});
     ASSERT_EQ(other.exitCode, 0) << other.err;
     std::vector<std::string> left;
     journal.PutBack(left);
