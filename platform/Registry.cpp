@@ -5,9 +5,12 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "platform/Identity.h"
 #include "platform/RegistryDatabase.h"
+#include "platform/RegistryJournal.h"
 #include "platform/WideString.h"
 
 #ifndef ERROR_DATATYPE_MISMATCH
@@ -258,6 +262,220 @@ bool KeyExists(Session& s, std::int64_t id)
     return stmt.Step();
 }
 
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    bool operator==(const StoredValue&) const = default;
+};
+
+// ---- The journal of this process's writes (see RegistryJournal.h) ----
+
+// A key by its path from its hive's root row (included): folded names, and
+// the names as written.
+struct KeyPath {
+    std::vector<std::string> folded;
+    std::vector<std::string> names;
+    std::string Id() const
+    {
+        std::string id;
+        for (const std::string& part : folded)
+            id += part + '\\';
+        return id;
+    }
+    std::string Shown() const
+    {
+        std::string shown;
+        for (const std::string& part : names)
+            shown += (shown.empty() ? "" : "\\") + part;
+        return shown;
+    }
+};
+
+struct JournalValue {
+    KeyPath key;
+    std::string folded;
+    std::string name;
+    std::optional<StoredValue> before;
+    std::optional<StoredValue> after;
+};
+
+// The writes of one registry call, recorded in the journal once they are
+// committed.
+struct PendingWrites {
+    std::vector<JournalValue> values;
+    std::vector<KeyPath> created;
+    std::vector<KeyPath> deleted;
+};
+
+std::atomic<bool> gJournalOn{false};
+std::mutex gJournalMutex;
+std::shared_ptr<zq::RegistryJournal::State> gJournal;
+thread_local PendingWrites* tPending = nullptr;
+
+bool PathOfKey(Session& s, std::int64_t id, KeyPath& path)
+{
+    std::vector<std::pair<std::string, std::string>> upward;
+    // A tree of keys is never deeper than this; a loop in a damaged one ends.
+    constexpr int kMostDepth = 4096;
+    for (int depth = 0; id != 0; ++depth) {
+        if (depth == kMostDepth)
+            return false;
+        auto stmt = s.Prepare("SELECT parent, lname, name FROM keys WHERE id = ?1");
+        stmt.Bind(1, id);
+        if (!stmt.Step())
+            return false;
+        upward.emplace_back(stmt.Text(1), stmt.Text(2));
+        id = stmt.Int(0);
+    }
+    path = {};
+    for (auto it = upward.rbegin(); it != upward.rend(); ++it) {
+        path.folded.push_back(it->first);
+        path.names.push_back(it->second);
+    }
+    return !path.folded.empty();
+}
+
+// Collects the writes of one registry call while the journal records; the
+// call hands them over once it committed, and drops them when it failed.
+class JournalScope {
+public:
+    JournalScope() : on_(gJournalOn.load(std::memory_order_acquire))
+    {
+        if (!on_)
+            return;
+        outer_ = tPending;
+        tPending = &pending_;
+    }
+    ~JournalScope()
+    {
+        if (on_)
+            tPending = outer_;
+    }
+    JournalScope(const JournalScope&) = delete;
+    JournalScope& operator=(const JournalScope&) = delete;
+
+    bool On() const { return on_; }
+    // A value of the key about to be written: what it holds now.
+    void Value(Session& s, std::int64_t keyId, std::u16string_view name, std::optional<StoredValue> after);
+    // Every value of the key about to be deleted, and the key.
+    void DeletedKey(Session& s, std::int64_t keyId, bool keyGoes);
+    // The call committed: its writes go to the journal (or to the call it
+    // runs within).
+    void Committed();
+
+private:
+    bool on_;
+    PendingWrites* outer_ = nullptr;
+    PendingWrites pending_;
+};
+
+void JournalScope::Value(Session& s, std::int64_t keyId, std::u16string_view name, std::optional<StoredValue> after)
+{
+    if (!on_)
+        return;
+    JournalValue value;
+    if (!PathOfKey(s, keyId, value.key))
+        return;
+    value.folded = Fold(name);
+    value.name = zq::WideToUtf8(name);
+    auto stmt = s.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2");
+    stmt.Bind(1, keyId).Bind(2, value.folded);
+    if (stmt.Step())
+        value.before = StoredValue{static_cast<DWORD>(stmt.Int(0)), stmt.Blob(1)};
+    value.after = std::move(after);
+    pending_.values.push_back(std::move(value));
+}
+
+void JournalScope::DeletedKey(Session& s, std::int64_t keyId, bool keyGoes)
+{
+    if (!on_)
+        return;
+    KeyPath key;
+    if (!PathOfKey(s, keyId, key))
+        return;
+    auto stmt = s.Prepare("SELECT lname, name, type, data FROM vals WHERE key = ?1");
+    stmt.Bind(1, keyId);
+    while (stmt.Step())
+        pending_.values.push_back({key, stmt.Text(0), stmt.Text(1),
+                                   StoredValue{static_cast<DWORD>(stmt.Int(2)), stmt.Blob(3)}, std::nullopt});
+    if (keyGoes)
+        pending_.deleted.push_back(std::move(key));
+}
+
+// A key the calling thread's registry call inserts.
+void NoteCreatedKey(Session& s, std::int64_t id)
+{
+    if (!tPending)
+        return;
+    KeyPath key;
+    if (PathOfKey(s, id, key))
+        tPending->created.push_back(std::move(key));
+}
+
+} // namespace
+
+namespace zq {
+
+struct RegistryJournal::State {
+    bool recording = true;
+    // By key path and folded value name.
+    std::map<std::string, JournalValue> values;
+    std::map<std::string, KeyPath> created;
+    std::map<std::string, KeyPath> deleted;
+};
+
+} // namespace zq
+
+namespace {
+
+void JournalScope::Committed()
+{
+    if (!on_)
+        return;
+    if (outer_) {
+        auto append = [](auto& to, auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+        append(outer_->values, pending_.values);
+        append(outer_->created, pending_.created);
+        append(outer_->deleted, pending_.deleted);
+        pending_ = {};
+        return;
+    }
+    std::lock_guard lock(gJournalMutex);
+    if (!gJournal || !gJournal->recording) {
+        pending_ = {};
+        return;
+    }
+    zq::RegistryJournal::State& journal = *gJournal;
+    // A key made again after the run deleted it was there before; one
+    // deleted after the run made it was not.
+    for (KeyPath& key : pending_.created) {
+        if (journal.deleted.erase(key.Id()) == 0)
+            journal.created.emplace(key.Id(), std::move(key));
+    }
+    for (KeyPath& key : pending_.deleted) {
+        if (journal.created.erase(key.Id()) == 0)
+            journal.deleted.emplace(key.Id(), std::move(key));
+    }
+    for (JournalValue& value : pending_.values) {
+        const std::string id = value.key.Id() + '\0' + value.folded;
+        auto it = journal.values.find(id);
+        if (it == journal.values.end())
+            journal.values.emplace(id, std::move(value));
+        else
+            it->second.after = std::move(value.after);
+    }
+    pending_ = {};
+}
+
+// Commits a write session and hands its writes to the journal.
+LSTATUS Committed(Session& s, JournalScope& journal)
+{
+    const LSTATUS rc = s.Commit();
+    if (rc == ERROR_SUCCESS)
+        journal.Committed();
+    return rc;
+}
+
 bool InsertKey(Session& s, std::int64_t parent, const PathPart& part, std::int64_t& id)
 {
     auto stmt = s.Prepare("INSERT INTO keys(parent, lname, name, written) VALUES(?1, ?2, ?3, ?4)");
@@ -265,6 +483,7 @@ bool InsertKey(Session& s, std::int64_t parent, const PathPart& part, std::int64
     if (!stmt.Run())
         return false;
     id = s.LastInsertId();
+    NoteCreatedKey(s, id);
     return true;
 }
 
@@ -298,6 +517,7 @@ LSTATUS OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM desired, bool create, PHKE
     std::vector<PathPart> parts;
     if (LSTATUS rc = SplitKeyPath(subKey, parts); rc != ERROR_SUCCESS)
         return rc;
+    JournalScope journal;
     Session s(Database::Instance(), create);
     if (s.Status() != ERROR_SUCCESS)
         return s.Status();
@@ -352,6 +572,7 @@ LSTATUS OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM desired, bool create, PHKE
     if (create) {
         if (LSTATUS commit = s.Commit(); commit != ERROR_SUCCESS)
             return commit;
+        journal.Committed();
     }
     target.id = id;
     *result = KeyTable::Instance().Add({target, access, s.Generation()});
@@ -396,11 +617,6 @@ LSTATUS CheckValueName(LPCWSTR name)
 }
 
 std::u16string_view ValueName(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
-
-struct StoredValue {
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-};
 
 LSTATUS ReadValue(Session& s, std::int64_t keyId, LPCWSTR name, StoredValue& value)
 {
@@ -492,6 +708,7 @@ LSTATUS DeleteKey(HKEY key, LPCWSTR subKey, REGSAM view)
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
+    JournalScope journal;
     Session s(Database::Instance(), true);
     if (s.Status() != ERROR_SUCCESS)
         return s.Status();
@@ -500,9 +717,10 @@ LSTATUS DeleteKey(HKEY key, LPCWSTR subKey, REGSAM view)
         return rc;
     if (HasChildren(s, id))
         return ERROR_ACCESS_DENIED;
+    journal.DeletedKey(s, id, true);
     if (!DeleteKeyRow(s, id))
         return Or(s, ERROR_REGISTRY_IO_FAILED);
-    return s.Commit();
+    return Committed(s, journal);
 }
 
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -599,6 +817,41 @@ LSTATUS CopyName(const std::u16string& found, LPWSTR name, LPDWORD length)
     return ERROR_SUCCESS;
 }
 
+std::int64_t HiveRootOf(const KeyPath& key)
+{
+    return key.folded.front() == "hkey_users" ? kUsersHiveId : kMachineHiveId;
+}
+
+// The key's row, made with its missing parents when `create` is set; 0 when
+// it is not there.
+std::int64_t FindKeyRow(Session& s, const KeyPath& key, bool create)
+{
+    std::vector<PathPart> walk;
+    for (std::size_t i = 1; i < key.folded.size(); ++i)
+        walk.push_back({zq::Utf8ToWide(key.names[i]), key.folded[i]});
+    std::int64_t id = 0;
+    bool created = false;
+    return Walk(s, HiveRootOf(key), walk, create, id, created) == ERROR_SUCCESS ? id : 0;
+}
+
+std::optional<StoredValue> ValueAt(Session& s, std::int64_t keyId, const std::string& folded)
+{
+    if (keyId == 0)
+        return std::nullopt;
+    auto stmt = s.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2");
+    stmt.Bind(1, keyId).Bind(2, folded);
+    if (!stmt.Step())
+        return std::nullopt;
+    return StoredValue{static_cast<DWORD>(stmt.Int(0)), stmt.Blob(1)};
+}
+
+bool HoldsNothing(Session& s, std::int64_t id)
+{
+    auto stmt = s.Prepare("SELECT 1 FROM vals WHERE key = ?1 LIMIT 1");
+    stmt.Bind(1, id);
+    return !stmt.Step() && !HasChildren(s, id);
+}
+
 // Entry points answer a code, never an exception (allocation failures).
 template <typename Body>
 LSTATUS Guard(Body body)
@@ -668,6 +921,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
             return ERROR_INVALID_PARAMETER;
         if (LSTATUS rc = CheckValueName(valueName); rc != ERROR_SUCCESS)
             return rc;
+        JournalScope journal;
         Session s(Database::Instance(), true);
         KeyLocation where;
         if (LSTATUS rc = ResolveFor(s, key, KEY_SET_VALUE, where); rc != ERROR_SUCCESS)
@@ -675,6 +929,10 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
         if (!KeyExists(s, where.id))
             return Or(s, ERROR_KEY_DELETED);
         std::u16string_view name = ValueName(valueName);
+        if (journal.On()) {
+            const BYTE* bytes = data ? data : reinterpret_cast<const BYTE*>("");
+            journal.Value(s, where.id, name, StoredValue{type, std::vector<BYTE>(bytes, bytes + dataSize)});
+        }
         auto stmt = s.Prepare("INSERT INTO vals(key, lname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
                               "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
         stmt.Bind(1, where.id).Bind(2, Fold(name)).Bind(3, zq::WideToUtf8(name)).Bind(4, type);
@@ -682,7 +940,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
         if (!stmt.Run())
             return stmt.Error();
         TouchKey(s, where.id);
-        return s.Commit();
+        return Committed(s, journal);
     });
 }
 
@@ -691,10 +949,12 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
     return Guard([&]() -> LSTATUS {
         if (LSTATUS rc = CheckValueName(valueName); rc != ERROR_SUCCESS)
             return rc;
+        JournalScope journal;
         Session s(Database::Instance(), true);
         KeyLocation where;
         if (LSTATUS rc = ResolveFor(s, key, KEY_SET_VALUE, where); rc != ERROR_SUCCESS)
             return rc;
+        journal.Value(s, where.id, ValueName(valueName), std::nullopt);
         auto stmt = s.Prepare("DELETE FROM vals WHERE key = ?1 AND lname = ?2");
         stmt.Bind(1, where.id).Bind(2, Fold(ValueName(valueName)));
         if (!stmt.Run())
@@ -702,7 +962,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
         if (s.Changes() == 0)
             return Or(s, KeyExists(s, where.id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
         TouchKey(s, where.id);
-        return s.Commit();
+        return Committed(s, journal);
     });
 }
 
@@ -719,6 +979,7 @@ LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM view, DWORD reserved)
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
 {
     return Guard([&]() -> LSTATUS {
+        JournalScope journal;
         Session s(Database::Instance(), true);
         if (s.Status() != ERROR_SUCCESS)
             return s.Status();
@@ -736,14 +997,17 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
         CollectSubtree(s, id, ids);
         if (keepKey) {
             ids.pop_back();
+            journal.DeletedKey(s, id, false);
             auto values = s.Prepare("DELETE FROM vals WHERE key = ?1");
             if (!values.Bind(1, id).Run())
                 return values.Error();
         }
-        for (std::int64_t doomed : ids)
+        for (std::int64_t doomed : ids) {
+            journal.DeletedKey(s, doomed, true);
             if (!DeleteKeyRow(s, doomed))
                 return Or(s, ERROR_REGISTRY_IO_FAILED);
-        return s.Commit();
+        }
+        return Committed(s, journal);
     });
 }
 
@@ -897,3 +1161,101 @@ LSTATUS RegFlushKey(HKEY key)
         return ERROR_SUCCESS;
     return ERROR_INVALID_HANDLE;
 }
+
+namespace zq {
+
+RegistryJournal::RegistryJournal()
+{
+    std::lock_guard lock(gJournalMutex);
+    if (gJournal)
+        return;
+    state_ = std::make_shared<State>();
+    gJournal = state_;
+    gJournalOn.store(true, std::memory_order_release);
+}
+
+RegistryJournal::~RegistryJournal()
+{
+    std::lock_guard lock(gJournalMutex);
+    if (state_ && gJournal == state_) {
+        gJournal.reset();
+        gJournalOn.store(false, std::memory_order_release);
+    }
+}
+
+bool RegistryJournal::Recording() const
+{
+    std::lock_guard lock(gJournalMutex);
+    return state_ && state_->recording;
+}
+
+DWORD RegistryJournal::PutBack(std::vector<std::string>& left)
+{
+    if (!state_)
+        return ERROR_SUCCESS;
+    State written;
+    {
+        std::lock_guard lock(gJournalMutex);
+        if (gJournal == state_) {
+            gJournal.reset();
+            gJournalOn.store(false, std::memory_order_release);
+        }
+        if (!state_->recording)
+            return ERROR_SUCCESS;
+        state_->recording = false;
+        written = std::move(*state_);
+    }
+    return Guard([&]() -> LSTATUS {
+        Session s(Database::Instance(), true);
+        if (s.Status() != ERROR_SUCCESS)
+            return s.Status();
+        const auto byDepth = [](const std::map<std::string, KeyPath>& keys, bool deepestFirst) {
+            std::vector<const KeyPath*> sorted;
+            for (const auto& entry : keys)
+                sorted.push_back(&entry.second);
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const KeyPath* a, const KeyPath* b) {
+                return deepestFirst ? a->folded.size() > b->folded.size() : a->folded.size() < b->folded.size();
+            });
+            return sorted;
+        };
+        // The keys the process deleted come back, parents first.
+        for (const KeyPath* key : byDepth(written.deleted, false))
+            FindKeyRow(s, *key, true);
+        for (const auto& [id, value] : written.values) {
+            if (value.before == value.after)
+                continue;
+            const std::int64_t keyId = FindKeyRow(s, value.key, false);
+            if (ValueAt(s, keyId, value.folded) != value.after) {
+                left.push_back(value.key.Shown() + "\\" + (value.name.empty() ? "(Default)" : value.name));
+                continue;
+            }
+            if (value.before) {
+                const std::int64_t at = keyId != 0 ? keyId : FindKeyRow(s, value.key, true);
+                if (at == 0)
+                    return Or(s, ERROR_REGISTRY_IO_FAILED);
+                auto stmt = s.Prepare("INSERT INTO vals(key, lname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                                      "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = "
+                                      "excluded.data");
+                stmt.Bind(1, at).Bind(2, value.folded).Bind(3, value.name).Bind(4, value.before->type);
+                stmt.BindBlob(5, value.before->data.data(), value.before->data.size());
+                if (!stmt.Run())
+                    return stmt.Error();
+                TouchKey(s, at);
+            } else {
+                auto stmt = s.Prepare("DELETE FROM vals WHERE key = ?1 AND lname = ?2");
+                if (!stmt.Bind(1, keyId).Bind(2, value.folded).Run())
+                    return stmt.Error();
+                TouchKey(s, keyId);
+            }
+        }
+        // The keys it made go again, deepest first, where they hold nothing.
+        for (const KeyPath* key : byDepth(written.created, true)) {
+            const std::int64_t id = FindKeyRow(s, *key, false);
+            if (id != 0 && !IsHiveRoot(id) && HoldsNothing(s, id) && !DeleteKeyRow(s, id))
+                return Or(s, ERROR_REGISTRY_IO_FAILED);
+        }
+        return s.Commit();
+    });
+}
+
+} // namespace zq

@@ -73,17 +73,49 @@ bool CAUDFController::LibraryHasStoreEntries() const
 
 bool CAUDFController::LibraryReady() const { return mode_ == kAUDFModeLibrary && library_ != nullptr; }
 
+std::u16string CAUDFController::PathBelow(HKEY root, LPCWSTR subKey) const
+{
+    const std::u16string below = subKey ? std::u16string(subKey) : std::u16string();
+    if (root == HKEY_LOCAL_MACHINE)
+        return StoreJournal::KeyPathOf(below);
+    const auto it = keyPaths_.find(root);
+    return it == keyPaths_.end() ? std::u16string() : StoreJournal::KeyPathOf(it->second + u"\\" + below);
+}
+
+std::u16string CAUDFController::JournalLibrary() const
+{
+    return LibraryReady() ? std::u16string(libraryPath_) : std::u16string();
+}
+
+std::optional<StoreJournal::SValue> CAUDFController::ValueOf(HKEY key, LPCWSTR valueName)
+{
+    StoreJournal::SValue value;
+    DWORD size = 0;
+    LONG rc = QueryValue(key, valueName, nullptr, &value.type, nullptr, &size);
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA)
+        return std::nullopt;
+    value.bytes.resize(size);
+    if (QueryValue(key, valueName, nullptr, &value.type, value.bytes.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    return value;
+}
+
 LONG CAUDFController::OpenKey(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     if (root == nullptr || result == nullptr)
         return ERROR_INVALID_DATA;
-    if (LibraryReady())
-        return entries_.openKey ? entries_.openKey(root, subKey, options, access, result) : ERROR_INVALID_DATA;
-    if (!builtIn_)
-        return ERROR_INVALID_DATA;
-    AudStoreHandle* handle = nullptr;
-    const LONG rc = AUDF::OpenKey(root, subKey, access, &handle);
-    *result = reinterpret_cast<HKEY>(handle);
+    LONG rc = ERROR_INVALID_DATA;
+    if (LibraryReady()) {
+        if (entries_.openKey)
+            rc = entries_.openKey(root, subKey, options, access, result);
+    } else if (builtIn_) {
+        AudStoreHandle* handle = nullptr;
+        rc = AUDF::OpenKey(root, subKey, access, &handle);
+        *result = reinterpret_cast<HKEY>(handle);
+    }
+    if (rc == ERROR_SUCCESS && *result != nullptr)
+        keyPaths_[*result] = PathBelow(root, subKey);
     return rc;
 }
 
@@ -91,6 +123,7 @@ LONG CAUDFController::CloseKey(HKEY key)
 {
     if (key == nullptr)
         return ERROR_INVALID_DATA;
+    keyPaths_.erase(key);
     if (LibraryReady())
         return entries_.closeKey ? entries_.closeKey(key) : ERROR_INVALID_DATA;
     if (!builtIn_)
@@ -103,14 +136,62 @@ LONG CAUDFController::CreateKey(HKEY root, LPCWSTR subKey, DWORD reserved, LPWST
 {
     if (root == nullptr || !LibraryReady() || entries_.createKey == nullptr)
         return ERROR_INVALID_DATA;
-    return entries_.createKey(root, subKey, reserved, keyClass, options, access, security, result, disposition);
+    const std::u16string path = PathBelow(root, subKey);
+    // While the journal records: the keys of the path not there yet, which
+    // the call makes.
+    std::vector<std::u16string> missing;
+    if (StoreJournal::Recording() && !path.empty()) {
+        for (std::size_t cut = 0; cut != std::u16string::npos;) {
+            cut = path.find(u'\\', cut + 1);
+            const std::u16string prefix = path.substr(0, cut);
+            HKEY probe = nullptr;
+            if (!missing.empty() ||
+                entries_.openKey(HKEY_LOCAL_MACHINE, prefix.c_str(), 0, KEY_READ, &probe) != ERROR_SUCCESS)
+                missing.push_back(prefix);
+            else if (probe != nullptr)
+                entries_.closeKey(probe);
+        }
+    }
+    const LONG rc = entries_.createKey(root, subKey, reserved, keyClass, options, access, security, result,
+                                       disposition);
+    if (rc == ERROR_SUCCESS && result != nullptr && *result != nullptr) {
+        keyPaths_[*result] = path;
+        for (const std::u16string& made : missing)
+            StoreJournal::NoteKeyCreated(JournalLibrary(), made);
+    }
+    return rc;
 }
 
 LONG CAUDFController::DeleteKey(HKEY root, LPCWSTR subKey)
 {
     if (root == nullptr || !LibraryReady() || entries_.deleteKey == nullptr)
         return ERROR_INVALID_DATA;
-    return entries_.deleteKey(root, subKey);
+    const std::u16string path = PathBelow(root, subKey);
+    // While the journal records: the values the key holds go with it.
+    std::vector<std::pair<std::u16string, StoreJournal::SValue>> values;
+    if (StoreJournal::Recording() && !path.empty() && entries_.enumValue) {
+        HKEY key = nullptr;
+        if (OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            std::vector<WCHAR> name(16384);
+            for (DWORD index = 0;; ++index) {
+                DWORD length = static_cast<DWORD>(name.size());
+                if (entries_.enumValue(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
+                    ERROR_SUCCESS)
+                    break;
+                const std::u16string valueName(name.data(), length);
+                if (auto value = ValueOf(key, valueName.c_str()))
+                    values.emplace_back(valueName, std::move(*value));
+            }
+            CloseKey(key);
+        }
+    }
+    const LONG rc = entries_.deleteKey(root, subKey);
+    if (rc == ERROR_SUCCESS && !path.empty() && StoreJournal::Recording()) {
+        for (const auto& [valueName, value] : values)
+            StoreJournal::NoteValue(JournalLibrary(), path, valueName, value, std::nullopt);
+        StoreJournal::NoteKeyDeleted(JournalLibrary(), path);
+    }
+    return rc;
 }
 
 LONG CAUDFController::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
@@ -148,18 +229,34 @@ LONG CAUDFController::DeleteValue(HKEY key, LPCWSTR valueName)
 {
     if (key == nullptr || !LibraryReady() || entries_.deleteValue == nullptr)
         return ERROR_INVALID_DATA;
-    return entries_.deleteValue(key, valueName);
+    const auto path = keyPaths_.find(key);
+    const bool journal = StoreJournal::Recording() && path != keyPaths_.end() && !path->second.empty();
+    const std::optional<StoreJournal::SValue> before = journal ? ValueOf(key, valueName) : std::nullopt;
+    const LONG rc = entries_.deleteValue(key, valueName);
+    if (rc == ERROR_SUCCESS && journal && before)
+        StoreJournal::NoteValue(JournalLibrary(), path->second, valueName ? valueName : u"", before, std::nullopt);
+    return rc;
 }
 
 LONG CAUDFController::SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     if (key == nullptr)
         return ERROR_INVALID_DATA;
-    if (LibraryReady())
-        return entries_.setValue ? entries_.setValue(key, valueName, reserved, type, data, size) : ERROR_INVALID_DATA;
-    if (!builtIn_)
-        return ERROR_INVALID_DATA;
-    return AUDF::SetValue(BuiltInHandle(key), valueName, reserved, type, data, size);
+    const auto path = keyPaths_.find(key);
+    const bool journal = StoreJournal::Recording() && path != keyPaths_.end() && !path->second.empty();
+    const std::optional<StoreJournal::SValue> before = journal ? ValueOf(key, valueName) : std::nullopt;
+    LONG rc = ERROR_INVALID_DATA;
+    if (LibraryReady()) {
+        if (entries_.setValue)
+            rc = entries_.setValue(key, valueName, reserved, type, data, size);
+    } else if (builtIn_) {
+        rc = AUDF::SetValue(BuiltInHandle(key), valueName, reserved, type, data, size);
+    }
+    if (rc == ERROR_SUCCESS && journal) {
+        StoreJournal::SValue after{type, data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>()};
+        StoreJournal::NoteValue(JournalLibrary(), path->second, valueName ? valueName : u"", before, after);
+    }
+    return rc;
 }
 
 LONG CAUDFController::EnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,

@@ -3,8 +3,13 @@
 #pragma once
 
 #include "services/AUDFCtrl.h"
+#include "services/AUDFWriteJournal.h"
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace AUDF {
 
@@ -103,7 +108,14 @@ private:
     BOOL QueryAt(LPCWSTR keyPath, LPCWSTR valueName, LPDWORD type, LPBYTE data, LPDWORD size);
     BOOL SetAt(LPCWSTR keyPath, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size);
 
+    // For the journal of writes (AUDFWriteJournal.h): the key path of each
+    // open key, what a value holds, and the journal told of a write.
+    std::u16string PathBelow(HKEY root, LPCWSTR subKey) const;
+    std::u16string JournalLibrary() const;
+    std::optional<StoreJournal::SValue> ValueOf(HKEY key, LPCWSTR valueName);
+
     int mode_ = 0;
+    std::map<HKEY, std::u16string> keyPaths_;
     WCHAR libraryPath_[MAX_PATH] = {};
     HANDLE printer_ = nullptr;
     HMODULE library_ = nullptr;

@@ -428,11 +428,17 @@ DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
 // administrators; anyone else gets ERROR_ACCESS_DENIED (as GetJobW gives them
 // a job's record without its DEVMODE).
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
-// Whether the caller may read a file a user names, when that file lies in the
-// spool: ERROR_SUCCESS for any file outside it and for the spool file of a job
-// the caller may read (see ReadSpoolJobBytes), ERROR_ACCESS_DENIED for the
-// spool file of another user's job (or of none), or why the spool cannot say.
+// Whether the caller may read a file a user names, when that file is one of
+// the spool's: ERROR_SUCCESS for any other file and for the spool file of a
+// job the caller may read (see ReadSpoolJobBytes), ERROR_ACCESS_DENIED for
+// the spool file of another user's job (or any other file of the spool), or
+// why the spool cannot say. The file is told by what it is (its device and
+// inode), not by its name: every name of a spool file (the spool's own, a
+// symbolic or a hard link elsewhere) is that spool file.
 DWORD CheckSpoolFileRead(const std::filesystem::path& file);
+// The same for a file the caller has opened: what was opened is asked about,
+// whatever name led to it (ERROR_INVALID_HANDLE for a descriptor that is not open).
+DWORD CheckOpenedSpoolFileRead(int descriptor);
 // Replaces a job's status bits and the count of printed pages; the mark of a
 // cancel (JOB_STATUS_DELETING, see LookAtHeldJob) stays. A job marked
 // JOB_STATUS_PRINTING is the calling process's to send: should that process

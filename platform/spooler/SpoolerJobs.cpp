@@ -179,6 +179,22 @@ DWORD LoadJobStatus(const std::u16string& printer, DWORD jobId, DWORD& status)
     return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
 }
 
+// Removes a job's spool file. A file that has another name as well (a hard
+// link someone made to it) is emptied first, so that no name keeps the data
+// of a job that is gone.
+void RemoveSpoolFile(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 1) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
+            ::close(fd);
+        }
+    }
+    ::unlink(file.c_str());
+}
+
 DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
 {
     Session s(Database::Instance(), true);
@@ -191,8 +207,7 @@ DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
     bool existed = s.Changes() > 0;
     if (DWORD rc = s.Commit(); rc != ERROR_SUCCESS)
         return rc;
-    std::error_code ec;
-    std::filesystem::remove(zq::SpoolFilePath(printer, jobId), ec);
+    RemoveSpoolFile(zq::SpoolFilePath(printer, jobId));
     return existed ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
@@ -237,8 +252,7 @@ bool RemoveAbandonedJob(const std::u16string& printer, const WrittenJob& job)
         if (!stmt.Run() || s.Changes() == 0 || s.Commit() != ERROR_SUCCESS)
             return false;
     }
-    std::error_code ec;
-    std::filesystem::remove(zq::SpoolFilePath(printer, job.id), ec);
+    RemoveSpoolFile(zq::SpoolFilePath(printer, job.id));
     return true;
 }
 
@@ -628,8 +642,11 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
             if (DWORD rc = s.Commit(); rc != ERROR_SUCCESS)
                 return zq::platform::FailWith<DWORD>(rc, 0);
         }
+        // A new file of its own: whatever stands under the name (a file left
+        // behind, or another name of someone's file) is not written into.
         std::filesystem::path file = zq::SpoolFilePath(h->name, job->id);
-        job->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kSpoolFileMode);
+        ::unlink(file.c_str());
+        job->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kSpoolFileMode);
         if (job->fd < 0) {
             RemoveJob(h->name, job->id);
             return zq::platform::FailWith<DWORD>(ERROR_CANNOT_MAKE, 0);
@@ -906,28 +923,57 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
     return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
 }
 
-DWORD CheckSpoolFileRead(const std::filesystem::path& file)
+namespace {
+
+// Where the spool holds the file of an identity (device and inode): as the
+// spool file of a job (its printer's folder and the job id), as any other
+// file, or not at all. Another name of the same file (a hard or symbolic
+// link) has the same identity, wherever it lies.
+enum class SpoolPlace { None, JobFile, Other };
+
+SpoolPlace FindInSpool(dev_t device, ino_t inode, std::string& folder, unsigned long& id)
+{
+    const std::filesystem::path spool = MachineStatePath("spool");
+    struct stat top {};
+    // A hard link lies on the file's own device: a file of another device is
+    // none of the spool's.
+    if (::stat(spool.c_str(), &top) != 0 || top.st_dev != device)
+        return SpoolPlace::None;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             spool, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat entry {};
+        if (::lstat(it->path().c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_ino != inode ||
+            entry.st_dev != device)
+            continue;
+        const std::filesystem::path inside = it->path().lexically_relative(spool);
+        const std::string leaf = inside.filename().string();
+        char* end = nullptr;
+        id = std::strtoul(leaf.c_str(), &end, 10);
+        if (std::distance(inside.begin(), inside.end()) != 2 || end == leaf.c_str() || std::string(end) != ".spl")
+            return SpoolPlace::Other;
+        folder = inside.begin()->string();
+        return SpoolPlace::JobFile;
+    }
+    return SpoolPlace::None;
+}
+
+DWORD CheckSpoolFileIdentity(dev_t device, ino_t inode)
 {
     std::filesystem::path root;
     std::string why;
     // A machine without a root has no spool.
     if (!TrySystemRoot(root, why) || IsCurrentUserAdministrator())
         return ERROR_SUCCESS;
-    std::error_code ec;
-    const std::filesystem::path spool = std::filesystem::weakly_canonical(MachineStatePath("spool"), ec);
-    const std::filesystem::path path = std::filesystem::weakly_canonical(file, ec);
-    if (ec || spool.empty())
-        return ERROR_SUCCESS;
-    const std::filesystem::path inside = path.lexically_relative(spool);
-    if (inside.empty() || *inside.begin() == "..")
-        return ERROR_SUCCESS;
+    std::string folder;
+    unsigned long id = 0;
+    const SpoolPlace place = FindInSpool(device, inode, folder, id);
     // A file of the spool is a job's: readable by those who may read the job.
     // Any other file there (one no job holds any more) only by administrators.
-    const std::string folder = inside.begin()->string();
-    const std::string leaf = inside.filename().string();
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(leaf.c_str(), &end, 10);
-    if (std::distance(inside.begin(), inside.end()) != 2 || end == leaf.c_str() || std::string(end) != ".spl")
+    if (place == SpoolPlace::None)
+        return ERROR_SUCCESS;
+    if (place == SpoolPlace::Other)
         return ERROR_ACCESS_DENIED;
     std::vector<std::pair<std::string, std::u16string>> owners;
     {
@@ -949,6 +995,25 @@ DWORD CheckSpoolFileRead(const std::filesystem::path& file)
         return MayReadJob(job) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
     return ERROR_ACCESS_DENIED;
+}
+
+} // namespace
+
+DWORD CheckSpoolFileRead(const std::filesystem::path& file)
+{
+    struct stat status {};
+    // What cannot be found cannot be read either: the reader says so.
+    if (::stat(file.c_str(), &status) != 0)
+        return ERROR_SUCCESS;
+    return CheckSpoolFileIdentity(status.st_dev, status.st_ino);
+}
+
+DWORD CheckOpenedSpoolFileRead(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return ERROR_INVALID_HANDLE;
+    return CheckSpoolFileIdentity(status.st_dev, status.st_ino);
 }
 
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted)

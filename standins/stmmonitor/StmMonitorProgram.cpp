@@ -29,6 +29,13 @@ namespace files = zq::standin::stmmonitor;
 
 constexpr int kExitDone = 0;
 constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] =
+    "usage: zqstmmonitor [SWITCH...] [/FU ARGUMENT-FILE]\n"
+    "       zqstmmonitor --version: the version of the package\n"
+    "Stands in for the ink printer's status monitor: notes each start under the system root and,\n"
+    "for \"/BSR /P PRINTER /RP KEY\" in the argument file, stores the printer's status under KEY.\n";
 
 constexpr char kStatusMarker[] = "@BDC ST2\r\n";
 constexpr BYTE kPaperFieldType = 0x3F;
@@ -247,15 +254,24 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Asked for its usage, it says what it does and touches nothing: no
-    // journal line, no status stored.
+    // Asked for its usage or version, it says so and touches nothing: no
+    // journal line, no status stored. Its own switches are written /X: an
+    // option written --X is none of them and is refused before anything is
+    // done, rather than taken for a start.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(
-                "usage: zqstmmonitor [SWITCH...] [/FU ARGUMENT-FILE]\n"
-                "Stands in for the ink printer's status monitor: notes each start under the system root and,\n"
-                "for \"/BSR /P PRINTER /RP KEY\" in the argument file, stores the printer's status under KEY.\n");
+            std::printf("%s", kUsage);
             return kExitDone;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zqstmmonitor %s\n", ZQ_PACKAGE_VERSION);
+            return kExitDone;
+        }
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            std::fprintf(stderr, "zqstmmonitor: unknown option %s (its switches are written /X)\n%s", argv[i], kUsage);
+            return kExitUsage;
         }
     }
     const int code = Run(argc, argv);

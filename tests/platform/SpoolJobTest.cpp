@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -378,26 +380,69 @@ TEST_F(SpoolJobTest, AJobSentWholeIsTooLateToCancelAndACancelledJobIsNeverComple
 
 TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorControlsAJob)
 {
-    DWORD id = 0;
-    {
-        zq::ScopedThreadUser alice(u"alice");
-        Printer p;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
-        id = StartJob(p.h, u"Alice's");
-        WritePage(p.h, "a");
-        ASSERT_TRUE(EndDocPrinter(p.h));
+    // Every way SetJobW changes a job: each control and a new record.
+    struct Way {
+        const char* name;
+        DWORD level;
+        DWORD command;
+    };
+    const Way ways[] = {
+        {"pause", 0, JOB_CONTROL_PAUSE},  {"resume", 0, JOB_CONTROL_RESUME}, {"restart", 0, JOB_CONTROL_RESTART},
+        {"level 1 record", 1, 0},         {"level 2 record", 2, 0},          {"cancel", 0, JOB_CONTROL_CANCEL},
+        {"delete", 0, JOB_CONTROL_DELETE}};
+    JOB_INFO_1W one{};
+    one.pDocument = const_cast<LPWSTR>(u"Renamed");
+    JOB_INFO_2W two{};
+    two.pDocument = const_cast<LPWSTR>(u"Renamed");
+    const auto infoOf = [&](DWORD level) {
+        return level == 1   ? reinterpret_cast<LPBYTE>(&one)
+               : level == 2 ? reinterpret_cast<LPBYTE>(&two)
+                            : static_cast<LPBYTE>(nullptr);
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        DWORD id = 0;
+        {
+            zq::ScopedThreadUser alice(u"alice");
+            Printer p;
+            ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
+            id = StartJob(p.h, u"Alice's");
+            WritePage(p.h, "a");
+            ASSERT_TRUE(EndDocPrinter(p.h));
+        }
+        {
+            zq::ScopedThreadUser bob(u"bob");
+            Printer p;
+            PRINTER_DEFAULTSW most{nullptr, nullptr, MAXIMUM_ALLOWED};
+            ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, &most));
+            EXPECT_FALSE(SetJobW(p.h, id, way.level, infoOf(way.level), way.command));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            zq::SpoolJob job;
+            ASSERT_EQ(zq::GetSpoolJob(kSpoolJobPrinter, id, job), ERROR_SUCCESS) << "bob's call removed it";
+            EXPECT_EQ(job.document, u"Alice's");
+            EXPECT_EQ(job.status & JOB_STATUS_PAUSED, 0u);
+        }
+        // The owner and an administrator may.
+        for (const char16_t* user : {u"alice", u"root"}) {
+            if (way.command == JOB_CONTROL_CANCEL || way.command == JOB_CONTROL_DELETE) {
+                if (std::u16string(user) == u"alice")
+                    continue; // the job goes: the administrator's turn comes with the next one
+            }
+            zq::ScopedThreadUser who(user);
+            Printer p;
+            PRINTER_DEFAULTSW most{nullptr, nullptr, MAXIMUM_ALLOWED};
+            ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, &most));
+            EXPECT_TRUE(SetJobW(p.h, id, way.level, infoOf(way.level), way.command)) << GetLastError();
+        }
     }
-    {
-        zq::ScopedThreadUser bob(u"bob");
-        Printer p;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
-        EXPECT_FALSE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_CANCEL));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    }
+    // The owner's own cancel of a job of hers.
     zq::ScopedThreadUser alice(u"alice");
     Printer p;
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
-    EXPECT_TRUE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_PAUSE));
+    const DWORD id = StartJob(p.h, u"Alice's");
+    WritePage(p.h, "a");
+    ASSERT_TRUE(EndDocPrinter(p.h));
+    EXPECT_TRUE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_CANCEL));
 }
 
 TEST_F(SpoolJobTest, EnumJobsSlicesTheQueue)
@@ -532,6 +577,37 @@ std::vector<BYTE> DevModeWithCopies(short copies)
 
 } // namespace
 
+// A spool file is the job's alone: a job that goes leaves no data under
+// another name of its file, and a job writes no file that stood under its
+// file's name before it started (another name of someone's file).
+TEST_F(SpoolJobTest, ASpoolFileHoldsNoDataUnderAnotherName)
+{
+    const DWORD first = StartJob(printer.h, u"First");
+    ASSERT_NE(first, 0u);
+    WritePage(printer.h, "first job's page");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    const std::filesystem::path hard = root.path() / "hard-link";
+    std::filesystem::create_hard_link(zq::SpoolFilePath(kSpoolJobPrinter, first), hard);
+    ASSERT_EQ(zq::test::ReadFileBytes(hard), "first job's page");
+    ASSERT_EQ(zq::DeleteSpoolJob(kSpoolJobPrinter, first), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, first)));
+    EXPECT_EQ(zq::test::ReadFileBytes(hard), "") << "the deleted job's data stayed under another name";
+
+    // The next job's file name, taken before the job starts by another name
+    // of a file of someone's own.
+    const std::filesystem::path mine = root.path() / "mine.txt";
+    zq::test::WriteFileBytes(mine, "my own text");
+    std::filesystem::create_hard_link(mine, zq::SpoolFilePath(kSpoolJobPrinter, first + 1));
+    const DWORD second = StartJob(printer.h, u"Second");
+    ASSERT_EQ(second, first + 1);
+    WritePage(printer.h, "second job's page");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    EXPECT_EQ(zq::test::ReadFileBytes(mine), "my own text");
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, second, bytes), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second job's page");
+}
+
 // A job keeps the settings it was started with: those given when the handle
 // was opened, else the user's own defaults, else the printer's; none when the
 // printer has none.
@@ -554,6 +630,9 @@ TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorReadsAJobsData)
     const std::filesystem::path file = zq::SpoolFilePath(kSpoolJobPrinter, id);
     const std::filesystem::path link = root.path() / "link-to-the-job";
     std::filesystem::create_symlink(file, link);
+    // Another name of the same file, outside the spool: the file is the job's.
+    const std::filesystem::path hard = root.path() / "hard-link-to-the-job";
+    std::filesystem::create_hard_link(file, hard);
     const std::filesystem::path elsewhere = root.path() / "elsewhere.bin";
     zq::test::WriteFileBytes(elsewhere, "mine");
     struct Row {
@@ -570,16 +649,31 @@ TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorReadsAJobsData)
         const DWORD expected = row.reads ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_ACCESS_DENIED);
         EXPECT_EQ(zq::CheckSpoolFileRead(file), expected);
         EXPECT_EQ(zq::CheckSpoolFileRead(link), expected);
+        EXPECT_EQ(zq::CheckSpoolFileRead(hard), expected);
         EXPECT_EQ(zq::CheckSpoolFileRead(elsewhere), ERROR_SUCCESS);
-        // The job itself is listed for everyone; its settings only for its readers.
+        for (const std::filesystem::path& name : {file, link, hard, elsewhere}) {
+            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << name;
+            EXPECT_EQ(zq::CheckOpenedSpoolFileRead(fd), name == elsewhere ? ERROR_SUCCESS : expected) << name;
+            ::close(fd);
+        }
+        // The job itself is listed for everyone; its settings only for its
+        // readers, by each call that hands out a job's record.
         Printer p;
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
         std::vector<BYTE> two = GetJob(p.h, id, 2);
-        const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
-        EXPECT_EQ(std::u16string(info->pUserName), u"alice");
-        ASSERT_EQ(info->pDevMode != nullptr, row.reads);
-        if (info->pDevMode) {
-            EXPECT_EQ(info->pDevMode->dmCopies, 7);
+        DWORD needed = 0, returned = 0;
+        EnumJobsW(p.h, 0, 10, 2, nullptr, 0, &needed, &returned);
+        std::vector<BYTE> listed(needed);
+        ASSERT_TRUE(EnumJobsW(p.h, 0, 10, 2, listed.data(), needed, &needed, &returned));
+        ASSERT_EQ(returned, 1u);
+        for (const std::vector<BYTE>* record : {&two, &listed}) {
+            const auto* info = reinterpret_cast<const JOB_INFO_2W*>(record->data());
+            EXPECT_EQ(std::u16string(info->pUserName), u"alice");
+            ASSERT_EQ(info->pDevMode != nullptr, row.reads);
+            if (info->pDevMode) {
+                EXPECT_EQ(info->pDevMode->dmCopies, 7);
+            }
         }
     }
 }

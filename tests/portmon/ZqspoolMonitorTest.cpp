@@ -526,5 +526,90 @@ TEST_F(ZqspoolMonitorTest, ErrorCodesComeWithTheirMeaning)
                         "(error 82)\n");
 }
 
+// The job send-raw makes is its sender's: only an administrator sends one as
+// another user. Anyone else naming another user is refused before anything
+// is spooled or sent; their own name changes nothing.
+TEST_F(ZqspoolMonitorTest, OnlyAnAdministratorSendsAJobAsAnotherUser)
+{
+    AddPortAndPrinter(server.serverUrl());
+    const std::string job = WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes());
+    {
+        ScopedEnv bob("ZQ_USER", "bob");
+        for (const char* other : {"alice", "root", "SYSTEM"}) {
+            SCOPED_TRACE(other);
+            const auto refused = Spool({"send-raw", "QP1", job, "--user", other});
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.err, "zqspool: send-raw: --user " + std::string(other) +
+                                       ": only an administrator sends a job as another user (bob's own job needs "
+                                       "no --user)\n");
+        }
+        EXPECT_TRUE(server.Requests().empty()) << "a refused job reached the server";
+        EXPECT_EQ(QueuedJobs(), 0u);
+        for (const std::vector<std::string>& own :
+             {std::vector<std::string>{"send-raw", "QP1", job},
+              std::vector<std::string>{"send-raw", "QP1", job, "--user", "bob"}}) {
+            server.ClearLog();
+            const auto sent = Spool(own);
+            ASSERT_EQ(sent.exitCode, 0) << sent.err;
+            const auto requests = server.Requests();
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(JsonAt(requests[0].body, "Param.UserId"), "bob");
+        }
+    }
+}
+
+// The job an administrator sends as another user is that user's while it is
+// sent (the server holds it at StartPrint): listed as theirs, its data and
+// its spool file theirs and the administrators' alone, by every call that
+// hands them out, and theirs to cancel.
+TEST_F(ZqspoolMonitorTest, AJobSentAsAnotherUserIsThatUsersByEveryCall)
+{
+    ServerProcess holding({"--delay", "StartPrint=600"});
+    AddPortAndPrinter(holding.serverUrl());
+    const std::string stream = RecordStream().OnePageJob(FakePng(3000)).bytes();
+    const std::string job = WriteJob(stream);
+    ChildProcess sending(ZQ_SPOOL_PATH, {"send-raw", "QP1", job, "--user", "alice"});
+    ASSERT_TRUE(holding.WaitForRequest("StartPrint", std::chrono::seconds(60))) << sending.ErrorText();
+    const auto requests = holding.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(JsonAt(requests[0].body, "Param.UserId"), "alice");
+    const auto jobs = Spool({"jobs", "Office"});
+    ASSERT_EQ(jobs.out.rfind("1\t", 0), 0u) << jobs.out;
+    EXPECT_NE(jobs.out.find("\tuser=alice\t"), std::string::npos) << jobs.out;
+    const std::string spoolFile = SpoolFilePath(u"Office", 1).string();
+    const std::string hardLink = (root.path() / "hard.spl").string();
+    std::filesystem::create_hard_link(spoolFile, hardLink);
+    const std::string ownerOnly = "only the job's owner or an administrator may read its data";
+    for (const char* reader : {"alice", "root", "bob"}) {
+        SCOPED_TRACE(reader);
+        ScopedEnv user("ZQ_USER", reader);
+        const bool mayRead = std::string(reader) != "bob";
+        const auto data = Spool({"job-data", "Office", "1"});
+        EXPECT_EQ(data.exitCode, mayRead ? 0 : 1) << data.err;
+        EXPECT_TRUE(data.out == (mayRead ? stream : "")) << data.out.size() << " bytes";
+        if (!mayRead) {
+            EXPECT_EQ(data.err, "zqspool: job-data: Office job 1: " + ownerOnly + "\n");
+        }
+        for (const std::string& file : {spoolFile, hardLink}) {
+            const auto copied = Spool({"reg", "add", "HKCU\\Software\\Copied", "Job", "--binary-file", file});
+            EXPECT_EQ(copied.exitCode, mayRead ? 0 : 1) << copied.err;
+            if (!mayRead) {
+                EXPECT_EQ(copied.err, "zqspool: reg add: cannot read " + file +
+                                          ": it is the spool file of a print job, and " + ownerOnly + "\n");
+            }
+        }
+    }
+    {
+        ScopedEnv bob("ZQ_USER", "bob");
+        const auto cancel = Spool({"cancel-job", "Office", "1"});
+        EXPECT_EQ(cancel.exitCode, 1);
+        EXPECT_EQ(cancel.err, "zqspool: cancel-job: Office job 1: only the job's owner or an administrator may "
+                              "cancel it\n");
+    }
+    ScopedEnv alice("ZQ_USER", "alice");
+    const auto cancel = Spool({"cancel-job", "Office", "1"});
+    EXPECT_EQ(cancel.exitCode, 0) << cancel.err;
+}
+
 } // namespace
 } // namespace zq::test

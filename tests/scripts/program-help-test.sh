@@ -4,7 +4,8 @@
 # on standard error, and nothing else done: no file written where it ran, no
 # system root made or touched. The scripts of scripts/ are checked more
 # closely by script-arguments-test.sh; here every script of the tree is in
-# one list, and a new script outside that list fails the test.
+# one list, and a new script outside that list fails the test. Each program
+# is also asked for --version, which it answers or refuses, doing nothing else.
 #   program-help-test.sh BUILD-DIR
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -91,6 +92,22 @@ for rel in "${programs[@]}"; do
     run "$build/$rel" "$ask"
     check "$rel $ask" $?
   done
+done
+
+# Asked for its version, every program prints it (exit status 0, one line
+# "NAME X.Y.Z") or refuses the option (a line on standard error, another exit
+# status), and does nothing else.
+for rel in "${programs[@]}"; do
+  [ -x "$build/$rel" ] || continue
+  run "$build/$rel" --version
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    grep -Eqx '[a-z]+ [0-9]+\.[0-9]+\.[0-9]+' "$work/out" && ok || fail "$rel --version: no version line: $(head -c 200 "$work/out")"
+  else
+    [ -s "$work/err" ] && ok || fail "$rel --version: refused (exit status $status) without a word"
+  fi
+  [ -z "$(ls -A "$work/cwd")" ] && ok || fail "$rel --version wrote $(ls -A "$work/cwd" | head -3 | tr '\n' ' ')where it ran"
+  [ -z "$(ls -A "$work/root")" ] && ok || fail "$rel --version touched the system root: $(ls -A "$work/root" | head -3 | tr '\n' ' ')"
 done
 
 report program-help

@@ -215,3 +215,34 @@ TEST_F(StatusMonitorProgramTest, OtherActionsAreOnlyJournaled)
     EXPECT_FALSE(Stored(kStatusReplyValue));
     EXPECT_FALSE(Flag());
 }
+
+// Asked for its usage or version, or given an option that is none of its
+// switches, the program answers and does nothing: no start is journaled and
+// no end, whatever else the command line holds.
+TEST_F(StatusMonitorProgramTest, AQuestionOrAStrangeOptionIsAnsweredWithoutAStart)
+{
+    const std::string program = (fs::path(ZQ_BUILD_LIB_DIR) / "zqstmmonitor").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out; // the start of standard output
+        const char* err; // the start of standard error
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "zqstmmonitor ", ""},
+        {{"/P", "Office", "--version"}, 0, "zqstmmonitor ", ""},
+        {{"--help"}, 0, "usage: zqstmmonitor ", ""},
+        {{"-h", "/P", "Office"}, 0, "usage: zqstmmonitor ", ""},
+        {{"--verbose"}, 2, "", "zqstmmonitor: unknown option --verbose"},
+        {{"/P", "Office", "--ver"}, 2, "", "zqstmmonitor: unknown option --ver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " ... (" + std::to_string(c.args.size()) + " words)");
+        const zq::test::ProcessResult r = zq::test::RunProgram(program, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(zq::SystemRoot() / "stmmonitor" / "calls")) << "a start was journaled";
+        EXPECT_FALSE(fs::exists(zq::SystemRoot() / "stmmonitor" / "ends")) << "an end was journaled";
+    }
+}

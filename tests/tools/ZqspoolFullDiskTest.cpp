@@ -13,6 +13,14 @@
 
 namespace {
 
+// What user-papers says of a printer without user paper sizes.
+std::string NoUserPapers(const std::string& printer)
+{
+    return "no user paper sizes on " + printer +
+           ": the driver's user data file, which every user of the driver shares, and the printer's administrator "
+           "sizes hold none\n";
+}
+
 namespace fs = std::filesystem;
 
 // Runs `body` in a mount namespace of the test's own, after it mounted a
@@ -219,7 +227,7 @@ TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothing
                                 "room on the disk and save it again. -> ok\n";
     EXPECT_EQ(result("dialog.rc"), "0\n") << result("dialog.err");
     EXPECT_EQ(result("dialog.out"), message + message + "result: 2\n") << result("dialog.err");
-    EXPECT_EQ(result("papers.out"), "no user paper sizes on Ink for this user\n");
+    EXPECT_EQ(result("papers.out"), NoUserPapers("Ink"));
 }
 
 // A size is saved in the user paper size dialog while there is room

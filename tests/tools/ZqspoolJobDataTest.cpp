@@ -108,3 +108,94 @@ TEST_F(ZqspoolJobDataTest, SpoolFileIsReadOnlyByThoseWhoMayReadTheJob)
 }
 
 } // namespace
+
+namespace {
+
+// Every command that reads a file a user names, with the file put where it
+// reads it (FILE) and, where it writes one, the output named OUT.
+struct Reader {
+    std::string said;
+    std::vector<std::string> args;
+};
+
+std::vector<Reader> EveryReader()
+{
+    return {
+        {"send-raw", {"send-raw", "FILE:", "FILE"}},
+        {"print", {"print", "Page", "FILE"}},
+        {"print --devmode", {"print", "Page", "DOC", "--devmode", "FILE"}},
+        {"reg add --binary-file", {"reg", "add", "HKCU\\Software\\Copied", "Job", "--binary-file", "FILE"}},
+        {"devmode show", {"devmode", "show", "FILE"}},
+        {"devmode convert --in", {"devmode", "convert", "Page", "--in", "FILE", "--out", "OUT"}},
+        {"devmode document --in", {"devmode", "document", "Page", "--out", "OUT", "--in", "FILE"}},
+        {"settings --devmode", {"settings", "Page", "--devmode", "FILE"}},
+        {"caps --devmode", {"caps", "Page", "DC_COPIES", "--devmode", "FILE"}},
+        {"stamp-bitmap --devmode", {"stamp-bitmap", "Page", "--devmode", "FILE", "--slot", "0", "--out", "OUT"}},
+        {"ticket from-devmode --devmode", {"ticket", "from-devmode", "Page", "--out", "OUT", "--devmode", "FILE"}},
+        {"ticket from-devmode --ticket", {"ticket", "from-devmode", "Page", "--out", "OUT", "--ticket", "FILE"}},
+        {"ticket to-devmode", {"ticket", "to-devmode", "Page", "FILE", "--out", "OUT"}},
+        {"ticket validate", {"ticket", "validate", "Page", "FILE"}},
+        {"ticket caps --ticket", {"ticket", "caps", "Page", "--ticket", "FILE", "--out", "OUT"}},
+    };
+}
+
+std::vector<std::string> Filled(std::vector<std::string> args, const fs::path& file, const fs::path& document,
+                                const fs::path& out)
+{
+    for (std::string& arg : args) {
+        if (arg == "FILE")
+            arg = file.string();
+        else if (arg == "DOC")
+            arg = document.string();
+        else if (arg == "OUT")
+            arg = out.string();
+    }
+    return args;
+}
+
+} // namespace
+
+// A hard link to the spool file is the same file: every command that reads a
+// file refuses it to a user who may not read the job, and reads it for its
+// owner; whatever the owner's command then makes of it, it is not refused.
+TEST_F(ZqspoolJobDataTest, EveryReaderRefusesAHardLinkToAnotherUsersSpoolFile)
+{
+    const fs::path hard = dir.path() / "hard.spl";
+    fs::create_hard_link(spoolFile, hard);
+    const fs::path document = dir.path() / "carols.txt";
+    zq::test::WriteFileBytes(document, "carol's own words\n");
+    const std::string refusal = ": cannot read " + hard.string() + ": it is the spool file of a print job, and " +
+                                kOwnerOnly + "\n";
+    for (const Reader& reader : EveryReader()) {
+        SCOPED_TRACE(reader.said);
+        const fs::path out = dir.path() / "out.bin";
+        const ProcessResult carol = As("carol", Filled(reader.args, hard, document, out));
+        EXPECT_EQ(carol.exitCode, 1);
+        EXPECT_TRUE(carol.err.size() > refusal.size() &&
+                    carol.err.compare(carol.err.size() - refusal.size(), refusal.size(), refusal) == 0)
+            << carol.err;
+        EXPECT_EQ(carol.out.find("4711"), std::string::npos) << carol.out;
+        EXPECT_FALSE(fs::exists(out)) << "carol's command wrote " << out;
+        fs::remove(out);
+        const ProcessResult bob = As("bob", Filled(reader.args, hard, document, out));
+        EXPECT_EQ(bob.err.find("cannot read " + hard.string()), std::string::npos) << bob.err;
+        fs::remove(out);
+    }
+    const ProcessResult query = As("carol", {"reg", "query", "HKCU\\Software\\Copied"});
+    EXPECT_NE(query.exitCode, 0) << "carol's hive holds a copy of the job";
+    const ProcessResult jobs = As("carol", {"jobs", "Page"});
+    EXPECT_EQ(jobs.out.find("user=carol"), std::string::npos) << jobs.out;
+}
+
+// A job that goes takes its data with it, from every name of its file.
+TEST_F(ZqspoolJobDataTest, AJobThatGoesLeavesNoDataUnderAHardLink)
+{
+    const fs::path hard = dir.path() / "hard.spl";
+    fs::create_hard_link(spoolFile, hard);
+    const ProcessResult cancel = As("bob", {"cancel-job", "Page", "1"});
+    ASSERT_EQ(cancel.exitCode, 0) << cancel.err;
+    EXPECT_EQ(zq::test::ReadFileBytes(hard), "");
+    const ProcessResult carol = As("carol", {"send-raw", "FILE:", hard.string()});
+    EXPECT_EQ(carol.exitCode, 1);
+    EXPECT_EQ(carol.err, "zqspool: send-raw: " + hard.string() + " is empty: there is nothing to send\n");
+}

@@ -215,8 +215,11 @@ TEST_F(ZqspoolOwnerOnlyTest, TheRestrictedFunctionAccountReachesNoOtherUser)
     ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
     const ProcessResult first = zq::test::AddSamplePrinter("Page", "page");
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const ProcessResult account = Zqspool(
-        {"dialog", "Page", "5570", "--type", "5571=" + user, "--type", "5572=" + password, "--ok"});
+    // Given in the restricted-function dialog of the printing preferences,
+    // which stores it when its OK is pressed (a dialog run alone would put
+    // it back).
+    const ProcessResult account = Zqspool({"properties", "Page", "--page", "3", "--click", "1207", "--type",
+                                           "5571=" + user, "--type", "5572=" + password, "--click", "5573"});
     ASSERT_EQ(account.exitCode, 0) << account.err;
     const ProcessResult second = zq::test::AddSamplePrinter("Page2", "page");
     ASSERT_EQ(second.exitCode, 0) << second.err;

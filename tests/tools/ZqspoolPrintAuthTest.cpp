@@ -313,28 +313,16 @@ TEST_F(ZqspoolPrintAuthTest, ANameLongerThanTheModelAllowsCancelsTheJob)
 }
 
 // --ok presses the dialog's own OK button as Enter does, so its handler
-// stores what the user typed.
+// runs: the spool-file dialog's OK fills in the diagnostic file of mode 1
+// and says so before the dialog ends with OK. What it stored goes with the run.
 TEST_F(ZqspoolPrintAuthTest, OkPressesTheDialogsOwnOkButton)
 {
-    const auto driverValue = [](const char16_t* name) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver", 0, KEY_READ, &key) !=
-            ERROR_SUCCESS)
-            return std::string();
-        std::string bytes(256, '\0');
-        DWORD size = static_cast<DWORD>(bytes.size());
-        const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(bytes.data()), &size);
-        RegCloseKey(key);
-        bytes.resize(read == ERROR_SUCCESS ? size : 0);
-        return bytes;
-    };
-    const ProcessResult stored = Zqspool(
-        {"dialog", "Page", "5570", "--type", "5571=carol", "--type", "5572=4711", "--ok"});
+    const ProcessResult stored = Zqspool({"dialog", "Page", "401", "--click", "5683", "--ok", "--answer", "ok"});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.out.find("zqclue.rsn"), std::string::npos) << stored.out;
     EXPECT_NE(stored.out.find("result: 1"), std::string::npos) << stored.out;
-    EXPECT_EQ(driverValue(u"ZQRFUM").find(Utf16("carol")), 0u);
-    EXPECT_FALSE(driverValue(u"ZQRFPW").empty());
-    EXPECT_EQ(driverValue(u"ZQRFPW").find(Utf16("4711")), std::string::npos) << "the password is not kept in clear";
+    EXPECT_NE(Zqspool({"store", "get", "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ZQCLUE", "ZQCLUE"}).exitCode, 0)
+        << "the stored mode stayed after the run";
 }
 
 // A password box is shown masked by --show-text, as on the screen.

@@ -3,7 +3,10 @@
 // the dialog's status polling run to its end before the actions after it, so
 // the fresh status the monitor program stores is what the dialog shows; a power-off
 // time sent from the dialog and the printer-ID sheet reach the printer as
-// jobs that zqspool jobs lists, and a refused printer ID sends nothing.
+// jobs that zqspool jobs lists, and a refused printer ID sends nothing. What
+// the dialog stores at once (the printer ID and power-off time it keeps in
+// the settings store) is put back when the run ends, as by every dialog run;
+// the jobs it sent stay.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,11 +42,24 @@ protected:
     // The status monitor reports that the printer cannot be reached: it
     // stores the failure flag instead of a fresh status.
     static void MonitorFails() { zq::test::WriteFileBytes(zq::SystemRoot() / "stmmonitor" / "flag", "1"); }
+    // The value as `store get` lists it, or how it says the key holds none.
     static std::string StoreValue(const std::string& name)
     {
         const ProcessResult value = Zqspool({"store", "get", kPrinterKey, name});
-        EXPECT_EQ(value.exitCode, 0) << value.err;
-        return value.out;
+        return value.exitCode == 0 ? value.out : value.err;
+    }
+    // The power-off time command of a settings job: "OT", its length, then
+    // the minutes (little-endian) after a lead of 0 and 1.
+    static std::string PowerOffCommand(unsigned minutes)
+    {
+        return std::string("OT\x04\x00\x00\x01", 6) + static_cast<char>(minutes & 0xFF) +
+               static_cast<char>(minutes >> 8);
+    }
+    static std::string JobData(const std::string& id)
+    {
+        const ProcessResult data = Zqspool({"job-data", kPrinter, id});
+        EXPECT_EQ(data.exitCode, 0) << data.err;
+        return data.out;
     }
     std::vector<std::string> Jobs()
     {
@@ -105,25 +121,28 @@ TEST_F(ZqspoolPrinterInfoTest, AStatusThatNeverComesKeepsThePollingGoing)
 
 TEST_F(ZqspoolPrinterInfoTest, APowerOffTimeSentFromTheDialogIsASettingJob)
 {
+    const std::string before = StoreValue("AUTO_OFF_TIME");
     const ProcessResult sent = Zqspool({"dialog", kPrinter, kDialog, "--click", kPowerOffSend});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     const std::vector<std::string> jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(Lists(jobs, "ORVIX PrinterSetting")) << jobs[0];
-    const ProcessResult value = Zqspool(
-        {"store", "get", "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Ink", "AUTO_OFF_TIME"});
-    EXPECT_EQ(value.exitCode, 0) << value.err;
     // Nothing was stored before: the sample data's default (1) was written
-    // at the opening and is what the button sent and kept.
-    EXPECT_EQ(value.out, "AUTO_OFF_TIME\tREG_DWORD\t1\n");
+    // at the opening and is what the button sent; the value the dialog kept
+    // is put back with the run.
+    EXPECT_NE(JobData("1").find(PowerOffCommand(1)), std::string::npos);
+    EXPECT_EQ(StoreValue("AUTO_OFF_TIME"), before);
 }
 
 TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamplePrinter)
 {
-    const ProcessResult opening = Zqspool({"dialog", kPrinter, kDialog, "--screenshot", Picture("reading")});
+    const std::string before = StoreValue("ZQHT_INFO");
+    const ProcessResult opening = Zqspool(
+        {"dialog", kPrinter, kDialog, "--show-text", kPrinterIdBox, "--screenshot", Picture("reading")});
     ASSERT_EQ(opening.exitCode, 0) << opening.err;
-    const ProcessResult waited = Zqspool(
-        {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--screenshot", Picture("status")});
+    EXPECT_NE(opening.out.find("text 2258: 0\n"), std::string::npos) << opening.out;
+    const ProcessResult waited = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--show-text",
+                                          kPrinterIdBox, "--screenshot", Picture("status")});
     ASSERT_EQ(waited.exitCode, 0) << waited.err;
     const auto [width, height] = zq::test::PngSize(Picture("status"));
     EXPECT_GT(width, 200u);
@@ -133,11 +152,12 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
         << "the counters and the status text replace the reading texts";
 
     // The monitor program the installed record names was asked for the
-    // printer's status, and the printer ID of that status replaced the
-    // stored one ({1, 0} until then).
+    // printer's status, and the printer ID of that status (42) replaced the
+    // one shown until then; what the dialog stored of it went with the run.
     const std::string calls = zq::test::ReadFileBytes(zq::SystemRoot() / "stmmonitor" / "calls");
     EXPECT_NE(calls.find("/BSR /P \"Ink\""), std::string::npos) << calls;
-    EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 2a 00 00 00 00 00 00\n");
+    EXPECT_NE(waited.out.find("text 2258: 42\n"), std::string::npos) << waited.out;
+    EXPECT_EQ(StoreValue("ZQHT_INFO"), before);
 
     const ProcessResult sheet = Zqspool(
         {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton});
@@ -154,6 +174,7 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
 
 TEST_F(ZqspoolPrinterInfoTest, AChangedPowerOffTimeIsSentAfterTheFreshStatus)
 {
+    const std::string before = StoreValue("AUTO_OFF_TIME");
     const ProcessResult sent = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--select",
                                         std::string(kPowerOffList) + "=5", "--click", kPowerOffSend});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
@@ -161,12 +182,14 @@ TEST_F(ZqspoolPrinterInfoTest, AChangedPowerOffTimeIsSentAfterTheFreshStatus)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(Lists(jobs, "ORVIX PrinterSetting")) << jobs[0];
     // The sixth of the sample's choices 1, 5, 10, 15, 30, 60 and 120 minutes.
-    EXPECT_EQ(StoreValue("AUTO_OFF_TIME"), "AUTO_OFF_TIME\tREG_DWORD\t60\n");
+    EXPECT_NE(JobData("1").find(PowerOffCommand(60)), std::string::npos);
+    EXPECT_EQ(StoreValue("AUTO_OFF_TIME"), before);
 }
 
 TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingIsSent)
 {
     MonitorFails();
+    const std::string before = StoreValue("ZQHT_INFO");
     for (const char* typed : {"256", ""}) {
         SCOPED_TRACE(typed);
         const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
@@ -176,7 +199,7 @@ TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingI
         EXPECT_NE(r.out.find("message: Printer Information: Type a printer ID from 0 to 255. -> ok"), std::string::npos)
             << r.out;
         EXPECT_NE(r.out.find("result: 2"), std::string::npos) << "the dialog stayed open until cancelled: " << r.out;
-        EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 00 00 00 00 00 00 00\n");
+        EXPECT_EQ(StoreValue("ZQHT_INFO"), before);
     }
     // Only the printer-ID sheets that enabled the field were sent.
     const std::vector<std::string> jobs = Jobs();
@@ -189,7 +212,9 @@ TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingI
                                             "enter"});
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
     EXPECT_EQ(accepted.out.find("message:"), std::string::npos) << accepted.out;
-    EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 c8 00 00 00 00 00 00\n");
+    EXPECT_NE(accepted.out.find("result: 1"), std::string::npos) << "the ID was taken: " << accepted.out;
+    EXPECT_EQ(Jobs().size(), 3u) << "the sheet that took the ID was sent";
+    EXPECT_EQ(StoreValue("ZQHT_INFO"), before);
 }
 
 } // namespace

@@ -21,6 +21,14 @@
 
 namespace {
 
+// What user-papers says of a printer without user paper sizes.
+std::string NoUserPapers(const std::string& printer)
+{
+    return "no user paper sizes on " + printer +
+           ": the driver's user data file, which every user of the driver shares, and the printer's administrator "
+           "sizes hold none\n";
+}
+
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 using zq::test::Zqspool;
@@ -106,7 +114,7 @@ TEST_F(ZqspoolSampleUserDataTest, TheListingsMakeNoUserDataFile)
     std::error_code ignored;
     fs::remove(UserDataFile(), ignored);
     ASSERT_FALSE(fs::exists(UserDataFile()));
-    EXPECT_EQ(UserPapers(), "no user paper sizes on Ink for this user\n");
+    EXPECT_EQ(UserPapers(), NoUserPapers("Ink"));
     const ProcessResult presets = Zqspool({"presets", "Ink"});
     EXPECT_EQ(presets.exitCode, 0) << presets.err;
     EXPECT_FALSE(fs::exists(UserDataFile()));

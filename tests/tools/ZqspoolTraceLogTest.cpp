@@ -1,17 +1,26 @@
 // Tracing switched on and off through the trace-log dialog of the sample ink
 // printer, the way a user does it: the mode radio and the update button. The
-// mode is written to the settings store, and the driver module's next traced
-// entry (a capability query of the printer) appends to trace.log in the
-// header format of the driver services; switched off, no entry is added.
+// mode is written to the settings store at once, and while the run lasts the
+// driver module's next traced entry (a capability query of the printer, in
+// another process) appends to trace.log in the header format of the driver
+// services; switched off, no entry is added. When the run ends, the mode is
+// put back (zqspool dialog keeps nothing), and with it what tracing it
+// switched on wrote.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/BackgroundRun.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -34,18 +43,30 @@ class ZqspoolTraceLogTest : public ::testing::Test {
 protected:
     void SetUp() override { zq::test::InstallSamplePrinter(kPrinter, "ink"); }
 
-    // Chooses the mode radio in the dialog and stores it with the update button.
-    void SwitchTracing(const char* radio)
+    // Chooses the mode radio in the dialog and stores it with the update
+    // button; the run then waits until the test ends it.
+    std::unique_ptr<zq::test::BackgroundRun> SwitchTracing(const char* radio, const std::string& stored)
     {
-        const ProcessResult r = Zqspool({"dialog", kPrinter, kTraceDialog, "--click", radio, "--click", kUpdateButton});
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_NE(r.out.find("The settings were stored."), std::string::npos) << r.out;
+        auto run = std::make_unique<zq::test::BackgroundRun>(
+            std::vector<std::string>{"dialog", kPrinter, kTraceDialog, "--click", radio, "--click", kUpdateButton,
+                                     "--answer", "ok", "--wait", "600000"},
+            root.path() / "dialog.err");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (StoredTraceMode() != stored && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(StoredTraceMode(), stored) << run->ErrorText();
+        return run;
+    }
+    static void EndRun(zq::test::BackgroundRun& run)
+    {
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.ErrorText();
+        EXPECT_EQ(run.ErrorText(), "zqspool: interrupted; what the run stored was put back\n");
     }
     static std::string StoredTraceMode()
     {
         const ProcessResult r = Zqspool({"store", "get", "HKLM\\SOFTWARE\\ORVIX\\PRINTER", "TraceMode"});
-        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        return r.out;
+        return r.exitCode == 0 ? r.out : r.err;
     }
     // A capability query: an entry of the driver module that is traced.
     static void QueryCapability()
@@ -78,21 +99,39 @@ TEST_F(ZqspoolTraceLogTest, TheDialogSwitchesTheDriverTraceOnAndOff)
 {
     QueryCapability();
     EXPECT_TRUE(EntryHeaders(TraceText()).empty()) << "no tracing before it is switched on";
+    const std::string untraced = TraceText();
+    const std::string off = StoredTraceMode();
 
-    SwitchTracing(kModeCalls);
+    {
+        const auto run = SwitchTracing(kModeCalls, "TraceMode\tREG_DWORD\t1\n");
+        const std::size_t before = EntryHeaders(TraceText()).size();
+        QueryCapability();
+        const std::string on = TraceText();
+        const std::vector<std::string> headers = EntryHeaders(on);
+        ASSERT_EQ(headers.size(), before + 1) << on;
+        // Column 41 holds the blank before the comma: the label is padded to 40.
+        EXPECT_EQ(headers.back().find(" ,"), 40u) << headers.back();
+        EndRun(*run);
+    }
+    // The run's switch and what tracing wrote under it went with the run.
+    EXPECT_EQ(StoredTraceMode(), off);
+    EXPECT_EQ(TraceText(), untraced);
+    QueryCapability();
+    EXPECT_EQ(TraceText(), untraced) << "entries after the run that switched tracing on ended";
+
+    // Switched on outside a dialog run, tracing is switched off by one for
+    // as long as it lasts, and is on again after it.
+    ASSERT_EQ(Zqspool({"store", "set", "HKLM\\SOFTWARE\\ORVIX\\PRINTER", "TraceMode", "--dword", "1"}).exitCode, 0);
+    {
+        const auto run = SwitchTracing(kModeOff, "TraceMode\tREG_DWORD\t0\n");
+        const std::string afterSwitch = TraceText();
+        QueryCapability();
+        QueryCapability();
+        EXPECT_EQ(TraceText(), afterSwitch) << "entries after tracing was switched off";
+        EndRun(*run);
+    }
     EXPECT_EQ(StoredTraceMode(), "TraceMode\tREG_DWORD\t1\n");
-    const std::size_t before = EntryHeaders(TraceText()).size();
+    const std::size_t kept = EntryHeaders(TraceText()).size();
     QueryCapability();
-    const std::string on = TraceText();
-    const std::vector<std::string> headers = EntryHeaders(on);
-    ASSERT_EQ(headers.size(), before + 1) << on;
-    // Column 41 holds the blank before the comma: the label is padded to 40.
-    EXPECT_EQ(headers.back().find(" ,"), 40u) << headers.back();
-
-    SwitchTracing(kModeOff);
-    EXPECT_EQ(StoredTraceMode(), "TraceMode\tREG_DWORD\t0\n");
-    const std::string afterSwitch = TraceText();
-    QueryCapability();
-    QueryCapability();
-    EXPECT_EQ(TraceText(), afterSwitch) << "entries after tracing was switched off";
+    EXPECT_EQ(EntryHeaders(TraceText()).size(), kept + 1);
 }

@@ -1,5 +1,5 @@
 // zqspool user-papers on the sample driver's ink printer: the user paper
-// sizes a new data manager loads for the current user, and one error line
+// sizes a new data manager loads (those every user of the driver shares), and one error line
 // for what cannot be listed. zqspool dialog on both sample printers: the
 // user paper size dialog as PNG, its owner-drawn list included, and a run
 // that ends without --ok stores nothing.
@@ -37,6 +37,14 @@
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
+
+// What user-papers says of a printer without user paper sizes.
+std::string NoUserPapers(const std::string& printer)
+{
+    return "no user paper sizes on " + printer +
+           ": the driver's user data file, which every user of the driver shares, and the printer's administrator "
+           "sizes hold none\n";
+}
 
 namespace fs = std::filesystem;
 using zq::test::DriverInstallation;
@@ -91,7 +99,7 @@ TEST_F(ZqspoolUserPapersTest, ListsTheSavedSizesWithTheirKind)
 {
     const ProcessResult none = Zqspool({"user-papers", "Ink Printer"});
     EXPECT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "no user paper sizes on Ink Printer for this user\n");
+    EXPECT_EQ(none.out, NoUserPapers("Ink Printer"));
 
     SaveSize(10000, u"Half sheet", 1820, 2570);
     {
@@ -176,7 +184,7 @@ TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsLeftByTheListingAndKeptAsideBe
         // The listing changes nothing on disk: the damaged file stays as it is.
         const ProcessResult listed = Zqspool({"user-papers", "Ink Printer"});
         EXPECT_EQ(listed.exitCode, 0) << listed.err;
-        EXPECT_EQ(listed.out, "no user paper sizes on Ink Printer for this user\n");
+        EXPECT_EQ(listed.out, NoUserPapers("Ink Printer"));
         EXPECT_EQ(listed.err, "zqspool: warning: the driver's user data file " + UserDataFile().string() +
                                   " could not be read (it is damaged); it was left as it is, and none of its user "
                                   "paper sizes or presets are shown\n");
@@ -329,7 +337,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ASizeTypedAndSavedInARunWithoutOkIsNotStored)
         EXPECT_EQ(typed.out, "result: 2\n");
     };
     typeAndSave();
-    EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "no user paper sizes on Ink Printer for this user\n")
+    EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, NoUserPapers("Ink Printer"))
         << "no user data before, none after";
 
     SaveSize(10000, u"Half sheet", 1820, 2570);
@@ -421,7 +429,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
         EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
         EXPECT_NE(run.ErrorText().find("interrupted; what the run stored was put back"), std::string::npos)
             << run.ErrorText();
-        EXPECT_EQ(userPapers(), "no user paper sizes on Ink Printer for this user\n");
+        EXPECT_EQ(userPapers(), NoUserPapers("Ink Printer"));
     }
 
     // A second run that starts while the first holds its size waits for the
@@ -439,7 +447,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
         first.Signal(SIGTERM);
         EXPECT_EQ(first.Wait(), 128 + SIGTERM) << first.ErrorText();
         EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
-        EXPECT_EQ(userPapers(), "no user paper sizes on Ink Printer for this user\n");
+        EXPECT_EQ(userPapers(), NoUserPapers("Ink Printer"));
     }
 
     // What another program saves during a run is not taken back with it: the

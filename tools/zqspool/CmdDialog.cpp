@@ -4,7 +4,9 @@
 // PNG and cancels every open dialog (OK with --ok), so that a person or a
 // script sees what a user would see. The printer's UI data package is made
 // as the document sheet makes it, on the user's stored printing preferences;
-// nothing is stored: its settings are thrown away at the end.
+// nothing is stored: its settings are thrown away at the end, and what its
+// dialogs stored at once (user data, registry and printer data, the settings
+// store, the trace log) is put back.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/JobInterruption.h"
+#include "tools/zqspool/KeptStores.h"
 #include "tools/zqspool/KeptUserData.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "tools/zqspool/ScriptOptions.h"
@@ -39,6 +42,10 @@ int RunDialogCommand(const Args& args)
     // Before the UI starts any thread: a signal during the run puts back what
     // the run stored.
     JobInterruption interruption;
+    // What the run writes from here on to the registry, the settings store
+    // and the trace log goes back when it ends, after every window and the
+    // printer's UI are gone.
+    const CKeptStores keptStores(interruption);
     PrinterHandle printer = OpenPrinterForUse(printerName, reason);
     if (!printer)
         return Fail(kDialogWhat, reason);

@@ -613,6 +613,13 @@ int RunSendRaw(const Args& args)
     DWORD chunk = kDefaultChunk;
     if (const auto* text = options.Find("--chunk"); text && (!ParseDword(*text, chunk) || chunk == 0))
         return Fail("send-raw", "--chunk must be a positive number of bytes");
+    // The job is its sender's: its owner in the queue (who may read and
+    // cancel it) and the user the monitor logs in with. Only an administrator
+    // sends a job as another user.
+    if (const auto* name = options.Find("--user");
+        name && !zq::WideEqualsNoCase(Wide(*name), zq::CurrentUserName()) && !zq::IsCurrentUserAdministrator())
+        return Fail("send-raw", "--user " + EchoInput(*name) + ": only an administrator sends a job as another user (" +
+                                    Narrow(zq::CurrentUserName()) + "'s own job needs no --user)");
     const std::string& file = options.positional[1];
     std::vector<BYTE> bytes;
     std::string error;
@@ -691,7 +698,8 @@ const GroupRegistrar kMonitor(
                    {"delete-port", "delete-port PORT", "deletes a port through its print monitor", RunDeletePort},
                    {"send-raw",
                     "send-raw PORT FILE [--user U] [--machine M] [--document NAME] [--chunk BYTES]",
-                    "despools the file as one job through the port's monitor",
+                    "despools the file as one job of the calling user through the port's monitor (an "
+                    "administrator may name another user with --user: the job is that user's, who logs in)",
                     RunSendRaw,
                     true,
                     {{"--user", "U"}, {"--machine", "M"}, {"--document", "NAME"}, {"--chunk", "BYTES"}}},

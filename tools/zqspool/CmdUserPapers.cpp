@@ -1,7 +1,8 @@
-// user-papers: the user paper sizes a new data manager of a printer loads for
-// the current user, one a line: id, name, width x length in tenths of a
-// millimetre and the kind (user or administrator). It changes nothing on disk,
-// a damaged user data file included.
+// user-papers: the user paper sizes a new data manager of a printer loads, one
+// a line: id, name, width x length in tenths of a millimetre and the kind
+// (user or administrator). The users' sizes are those of the driver's user
+// data file, which every user of the driver shares; the administrator's are
+// the printer's. It changes nothing on disk, a damaged user data file included.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -57,7 +58,9 @@ int RunUserPapers(const Args& args)
     UICore::AccessorList sizes;
     engine->GetElementList(kPaperFid, &sizes, kUserMadeList);
     if (sizes.empty())
-        std::printf("no user paper sizes on %s for this user\n", args[0].c_str());
+        std::printf("no user paper sizes on %s: the driver's user data file, which every user of the driver "
+                    "shares, and the printer's administrator sizes hold none\n",
+                    args[0].c_str());
     for (const CNodeDataAccessor& size : sizes) {
         const bool admin = AttributeOr(*engine, size, Attr::AdminLock, 0) == 1;
         std::printf(
@@ -71,8 +74,9 @@ int RunUserPapers(const Args& args)
 const GroupRegistrar kUserPapersGroup("user-papers",
                                       {
                                           {"user-papers", "user-papers PRINTER",
-                                           "lists the user paper sizes of the printer for the current user: "
-                                           "id, name, width x length (0.1 mm), kind",
+                                           "lists the user paper sizes of the printer (those every user of its "
+                                           "driver shares, and the administrator's): id, name, width x length "
+                                           "(0.1 mm), kind",
                                            RunUserPapers},
                                       });
 

@@ -599,29 +599,36 @@ bool ReadValueFile(const std::string& file, std::vector<BYTE>& bytes, std::strin
         error = file + " is not a regular file";
         return false;
     }
-    if (!MayReadSpoolFile(file, file, error))
+    const int fd = OpenInputFile(file, status, error);
+    if (fd < 0)
         return false;
+    bytes.clear();
+    int code = 0;
+    bool read = false;
     if (static_cast<std::uint64_t>(status.st_size) > kLimit) {
         error = tooLarge;
-        return false;
+    } else {
+        while (bytes.size() <= kLimit) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + kPiece);
+            const ssize_t got = ::read(fd, bytes.data() + at, kPiece);
+            bytes.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                code = got < 0 ? errno : 0;
+                break;
+            }
+        }
+        if (code != 0)
+            error = "cannot read " + file + ": " + std::strerror(code);
+        else if (bytes.size() > kLimit) // it grew meanwhile
+            error = tooLarge;
+        else
+            read = true;
     }
-    std::ifstream in(file, std::ios::binary);
-    bytes.clear();
-    while (in && bytes.size() <= kLimit) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + kPiece);
-        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kPiece));
-        bytes.resize(at + static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in.is_open() || in.bad()) {
-        error = "cannot read " + file;
-        return false;
-    }
-    if (bytes.size() > kLimit) { // it grew meanwhile
-        error = tooLarge;
-        return false;
-    }
-    return true;
+    ::close(fd);
+    return read;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -44,6 +43,12 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -82,37 +87,37 @@ std::string SizeText(std::uint64_t bytes)
     return shown;
 }
 
-bool MayReadSpoolFile(const std::string& file, const std::filesystem::path& opened, std::string& error)
+int OpenInputFile(const std::string& file, struct stat& status, std::string& error)
 {
-    const DWORD rc = zq::CheckSpoolFileRead(opened);
-    if (rc == ERROR_SUCCESS)
-        return true;
-    error = "cannot read " + file + ": " +
-            (rc == ERROR_ACCESS_DENIED ? "it is the spool file of a print job, and " + std::string(kOwnerOnlyData)
-                                       : ErrorText(rc));
-    return false;
-}
-
-bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<BYTE>& bytes, std::string& error)
-{
-    bytes.clear();
     // Non-blocking, so that opening a FIFO with no writer cannot hang; what
     // is not a regular file is refused right after.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         error = "cannot read " + file + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno));
-        return false;
+        return -1;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "cannot read " + file + ": it is " + KindOf(st.st_mode) + ", and only regular files are read";
-        return false;
+    status = {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot read " + file + ": it is " + KindOf(status.st_mode) + ", and only regular files are read";
+        return -1;
     }
     // The spool file of another user's job is that job's data: the file that
     // was opened is asked about, whatever name led to it.
-    std::error_code ec;
-    const auto opened = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd.get()), ec);
-    if (!MayReadSpoolFile(file, ec ? std::filesystem::path(file) : opened, error))
+    if (const DWORD rc = zq::CheckOpenedSpoolFileRead(fd.get()); rc != ERROR_SUCCESS) {
+        error = "cannot read " + file + ": " +
+                (rc == ERROR_ACCESS_DENIED ? "it is the spool file of a print job, and " + std::string(kOwnerOnlyData)
+                                           : ErrorText(rc));
+        return -1;
+    }
+    return fd.release();
+}
+
+bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<BYTE>& bytes, std::string& error)
+{
+    bytes.clear();
+    struct stat st {};
+    Descriptor fd(OpenInputFile(file, st, error));
+    if (fd.get() < 0)
         return false;
     if (ReadMore(fd.get(), bytes, kSignatureBytes) < 0) {
         error = "cannot read " + file + ": " + std::strerror(errno);

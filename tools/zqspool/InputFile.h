@@ -4,8 +4,9 @@
 // endless source nor a huge file can exhaust the machine.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,16 @@ inline constexpr std::uint64_t kMaxJobFileBytes = 512ull * 1024 * 1024;
 // The limit of a file, told by its first bytes (up to 16 of them).
 using FileLimit = std::function<std::uint64_t(std::string_view firstBytes)>;
 
-// Whether the caller may read the file `opened` (that `file` names), which
-// is refused only for the spool file of a job whose data is not the
-// caller's; false with `error` set to one reason that names the file.
-bool MayReadSpoolFile(const std::string& file, const std::filesystem::path& opened, std::string& error);
+// Opens a file a user names for reading: every file zqspool reads on a
+// user's word is opened here. Only a regular file is opened, and not the
+// spool file of a job whose data is not the caller's, by whatever name it is
+// given (the spool's own, a symbolic or a hard link): what was opened is
+// asked about. The descriptor (closed on exec) with the file's status, or -1
+// with `error` set to one reason that names the file.
+int OpenInputFile(const std::string& file, struct stat& status, std::string& error);
 
-// The whole file; false with `error` set to one reason that names the file.
+// The whole file, opened as above; false with `error` set to one reason that
+// names the file.
 bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<BYTE>& bytes, std::string& error);
 
 // A size in words: "12 bytes", "3.5 MiB".

@@ -148,7 +148,10 @@ void JobInterruption::Hold(const std::u16string& printer, DWORD jobId)
 void JobInterruption::OnInterrupt(std::function<void()> undo)
 {
     std::lock_guard lock(mutex_);
-    undo_ = std::move(undo);
+    if (undo)
+        undo_.push_back(std::move(undo));
+    else if (!undo_.empty())
+        undo_.pop_back();
 }
 
 void JobInterruption::Release()
@@ -178,8 +181,9 @@ void JobInterruption::Watch()
     signal_.store(signal);
     {
         std::lock_guard lock(mutex_);
-        if (undo_ && !stopping_) {
-            undo_();
+        if (!undo_.empty() && !stopping_) {
+            for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo)
+                (*undo)();
             std::fprintf(stderr, "zqspool: interrupted; what the run stored was put back\n");
             std::fflush(stderr);
             ::_exit(kSignalExitBase + signal);

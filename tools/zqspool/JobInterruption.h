@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -42,7 +43,8 @@ public:
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
     // What a signal must put back before it ends the program (a dialog run's
     // stored user data): run at once on the watcher's thread, under Lock(),
-    // and the program ends. An empty function takes it away again.
+    // and the program ends. Each call adds one, and they run last added
+    // first; an empty function takes the last one added away again.
     void OnInterrupt(std::function<void()> undo);
     // Tells the user that the command stopped and answers the exit code.
     int Finish(const std::string& what) const;
@@ -57,7 +59,7 @@ private:
     std::atomic<int> signal_{0};
     std::mutex mutex_;
     std::optional<std::pair<std::u16string, DWORD>> held_;
-    std::function<void()> undo_;
+    std::vector<std::function<void()>> undo_;
     bool stopping_ = false;
     // The blocked signals as they come, SIGPIPE as its handler passes it on,
     // and the wake-up of the stop.

@@ -93,6 +93,24 @@ std::u16string ReadStoreString(IAUDFCtrl& store, LPCWSTR printer, bool& found)
     return found ? std::u16string(text) : std::u16string();
 }
 
+// The printer's spool folder: the printer's own DefaultSpoolDirectory when its
+// data holds one, else the print server's. A printer handle answers only
+// what the printer's data holds; the spooler answers the folder every
+// printer spools to for a handle of the server.
+std::u16string SpoolFolderOf(HANDLE printer)
+{
+    WCHAR text[kStoreChars] = {};
+    if (GetPrinterDataString(printer, kSpoolDirectoryValue, text, kStoreChars) == ERROR_SUCCESS && text[0] != 0)
+        return text;
+    HANDLE server = nullptr;
+    if (!OpenPrinterW(nullptr, &server, nullptr))
+        return {};
+    text[0] = 0;
+    const bool read = GetPrinterDataString(server, kSpoolDirectoryValue, text, kStoreChars) == ERROR_SUCCESS;
+    ClosePrinter(server);
+    return read ? std::u16string(text) : std::u16string();
+}
+
 int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM data)
 {
     if (message == BFFM_INITIALIZED && data)
@@ -133,9 +151,7 @@ int CDialogOutputSpoolFileSettings::LoadSettings()
     if (store->QueryStringAtPath(kDiagnosticKey, kDiagnosticFileValue, text, kStoreChars))
         diagnosticFile_ = text;
     manualFolder_ = ReadStoreString(*store, printerName, manualChosen_);
-    text[0] = 0;
-    if (GetPrinterDataString(printer.get(), kSpoolDirectoryValue, text, kStoreChars) == ERROR_SUCCESS)
-        spoolFolder_ = text;
+    spoolFolder_ = SpoolFolderOf(printer.get());
     DWORD mode = 0;
     if (store->QueryDWORDAtPath(kDiagnosticKey, kDiagnosticModeValue, &mode))
         mode_ = mode;

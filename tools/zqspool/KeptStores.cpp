@@ -1,0 +1,145 @@
+#include "tools/zqspool/KeptStores.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/Handles.h"
+#include "platform/KnownFolders.h"
+#include "platform/Synch.h"
+#include "platform/SystemRoot.h"
+#include "platform/WinError.h"
+#include "services/AUDFController.h"
+#include "tools/zqspool/Command.h"
+#include "tools/zqspool/JobInterruption.h"
+
+namespace zq::spool {
+
+namespace {
+
+constexpr char16_t kTraceLogTail[] = u"\\ORVIX\\PRINTER\\trace.log";
+constexpr char16_t kTraceModeKey[] = u"SOFTWARE\\ORVIX\\PRINTER";
+constexpr char16_t kTraceModeValue[] = u"TraceMode";
+// Appends to the trace log wait on this mutex (the driver's trace writer).
+constexpr char16_t kTraceMutexName[] = u"Global\\ZQMUTEX_ZQTRACELOG";
+constexpr DWORD kTraceMutexWaitMs = 5000;
+constexpr DWORD kTraceEntriesBit = 1;
+
+std::filesystem::path TraceLogPath()
+{
+    WCHAR folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_COMMON_APPDATA, FALSE))
+        return {};
+    return zq::MapWindowsPath(std::u16string(folder) + kTraceLogTail);
+}
+
+// The trace mode as the data file holds it now (no value read before is
+// taken for it); 0 when it cannot be read, as the trace writer takes it.
+DWORD StoredTraceMode()
+{
+    AUDF::CAUDFController store;
+    if (FAILED(store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr)))
+        return 0;
+    HKEY key = nullptr;
+    if (store.OpenKey(HKEY_LOCAL_MACHINE, kTraceModeKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD type = 0;
+    DWORD mode = 0;
+    DWORD size = sizeof mode;
+    const LONG rc = store.QueryValue(key, kTraceModeValue, nullptr, &type, reinterpret_cast<LPBYTE>(&mode), &size);
+    store.CloseKey(key);
+    return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof mode ? mode : 0;
+}
+
+// A regular file's bytes, up to `most`; nothing when there is no such file
+// or it holds more.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::uintmax_t most)
+{
+    struct stat status {};
+    if (file.empty() || ::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > most)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+CKeptStores::CKeptStores(JobInterruption& interruption) : interruption_(interruption)
+{
+    traceLog_ = TraceLogPath();
+    std::error_code ec;
+    traceLogWas_ = !traceLog_.empty() && std::filesystem::exists(traceLog_, ec);
+    traceBytes_ = ReadRegularFile(traceLog_, kMaxTraceLogBytes);
+    tracingWasOn_ = (StoredTraceMode() & kTraceEntriesBit) != 0;
+    interruption_.OnInterrupt([this] { Restore(); });
+}
+
+CKeptStores::~CKeptStores()
+{
+    interruption_.OnInterrupt(nullptr);
+    try {
+        Restore();
+    } catch (...) {
+        // A run that cannot put the stores back leaves them as the run left them.
+    }
+}
+
+void CKeptStores::Restore()
+{
+    std::call_once(restored_, [this] {
+        // A value another program changed after the run wrote it holds
+        // nothing of the run's any more: it stays as that program stored it
+        // (as the ready flag a status monitor the run started sets).
+        std::vector<std::string> left;
+        if (const DWORD rc = registry_.PutBack(left); rc != ERROR_SUCCESS)
+            std::fprintf(stderr, "zqspool: warning: what the run wrote to the registry cannot be put back: %s\n",
+                         ErrorText(rc).c_str());
+        left.clear();
+        const bool tracingOnAtEnd = (StoredTraceMode() & kTraceEntriesBit) != 0;
+        store_.PutBack(left);
+        // The entries written only because the run switched tracing on go
+        // with the switch.
+        const bool runTraced = !tracingWasOn_ && tracingOnAtEnd && (StoredTraceMode() & kTraceEntriesBit) == 0;
+        RestoreTraceLog(runTraced);
+    });
+}
+
+void CKeptStores::RestoreTraceLog(bool runTraced)
+{
+    if (traceLog_.empty())
+        return;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kTraceMutexName);
+    const DWORD wait = mutex ? WaitForSingleObject(mutex, kTraceMutexWaitMs) : WAIT_FAILED;
+    const bool held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    std::error_code ec;
+    const bool there = std::filesystem::exists(traceLog_, ec);
+    if (traceLogWas_ && !there && traceBytes_) {
+        // Deleted during the run: it comes back as it was.
+        std::ofstream out(traceLog_, std::ios::binary | std::ios::trunc);
+        out.write(traceBytes_->data(), static_cast<std::streamsize>(traceBytes_->size()));
+        if (!out.flush())
+            std::fprintf(stderr, "zqspool: warning: the trace log %s deleted during the run cannot be put back\n",
+                         traceLog_.string().c_str());
+    } else if (runTraced && there) {
+        const std::optional<std::string> now = ReadRegularFile(traceLog_, kMaxTraceLogBytes * 2);
+        if (!traceLogWas_) {
+            std::filesystem::remove(traceLog_, ec);
+        } else if (traceBytes_ && now && now->size() > traceBytes_->size() &&
+                   now->compare(0, traceBytes_->size(), *traceBytes_) == 0) {
+            std::filesystem::resize_file(traceLog_, traceBytes_->size(), ec);
+        }
+    }
+    if (held)
+        ReleaseMutex(mutex);
+    if (mutex)
+        CloseHandle(mutex);
+}
+
+} // namespace zq::spool
