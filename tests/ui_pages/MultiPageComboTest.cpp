@@ -175,7 +175,8 @@ TEST_F(MultiPageComboTest, TheOrderALayoutTakesIsTheOneItsModelRecommends)
 // model's: a poster whose elements recommend one page per sheet turns pages
 // per sheet off, pages per sheet that recommend no poster turn the poster
 // off, whichever the priority list names first; a model that says nothing
-// of it has the entry write only the setting it names.
+// of it has the entry write only the setting it names. After the change the
+// list shows the entry chosen.
 TEST_F(MultiPageComboTest, AnEntryTurnsTheOtherLayoutOffWhereTheModelSaysSo)
 {
     const std::string onePage = R"(<R><E f="20" e="0"/></R>)";
@@ -212,6 +213,7 @@ TEST_F(MultiPageComboTest, AnEntryTurnsTheOtherLayoutOffWhereTheModelSaysSo)
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), c.entry));
             EXPECT_EQ(Value(20), c.to20);
             EXPECT_EQ(Value(23), c.to23);
+            EXPECT_EQ(Selection(dialog, PagesId::MultiPage), c.entry) << "the list shows the entry chosen";
         });
     }
 }

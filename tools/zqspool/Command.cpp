@@ -272,7 +272,9 @@ int Fail(const std::string& what, const std::string& reason)
         cause = "the driver's file " + zq::HostPathOf(refused->path.c_str()).string() + " holds " +
                 std::to_string(refused->size) + " bytes, more than the " + std::to_string(refused->limit >> 20) +
                 " MiB the driver reads of a model or style document";
-    ErrorLine(what + ": " + cause);
+    // Each part is cut on its own, so that the colon between them is no part
+    // of an echoed word.
+    ErrorLine(CutLongWords(what) + ": " + CutLongWords(cause));
     return 1;
 }
 
