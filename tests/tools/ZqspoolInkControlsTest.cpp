@@ -273,6 +273,21 @@ TEST_F(ZqspoolInkControlsTest, ATypedBindingMarginIsTakenOrRefusedInWords)
         {dialog, "3975", "--text", "2.5", "value 25 ", ""},
         {dialog, "3975", "--text", "-7.5", "value 0 ",
          "A binding margin of -7.5 mm is outside the range the printer binds with."},
+        // Both ends of the range are taken and a tenth past either is refused,
+        // in both fields.
+        {mainPage, "1406", "--text", "5.0", "value 50 ", ""},
+        {mainPage, "1406", "--text", "5.1", "value 0 ",
+         "A binding margin of 5.1 mm is outside the range the printer binds with. Type a binding margin from -5.0 "
+         "mm to 5.0 mm."},
+        {mainPage, "1406", "--text", "-5.0", "value -50 ", ""},
+        {mainPage, "1406", "--text", "-5.1", "value 0 ",
+         "A binding margin of -5.1 mm is outside the range the printer binds with."},
+        {dialog, "3975", "--text", "5.0", "value 50 ", ""},
+        {dialog, "3975", "--text", "5.1", "value 0 ",
+         "A binding margin of 5.1 mm is outside the range the printer binds with."},
+        {dialog, "3975", "--text", "-5.0", "value -50 ", ""},
+        {dialog, "3975", "--text", "-5.1", "value 0 ",
+         "A binding margin of -5.1 mm is outside the range the printer binds with."},
     };
     int n = 0;
     for (const Case& c : cases) {
