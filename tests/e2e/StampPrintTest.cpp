@@ -195,8 +195,9 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
         const std::size_t page = std::hash<std::string_view>()(
             std::string_view(reinterpret_cast<const char*>(stamped.rgba.data()), stamped.rgba.size()));
         for (const auto& [kind, other] : printedKinds) {
-            if (kind.rfind(std::string(c.printer) + ",", 0) == 0)
+            if (kind.rfind(std::string(c.printer) + ",", 0) == 0) {
                 EXPECT_NE(other, page) << "the " << c.kind << " stamp prints the same page as the " << kind << " stamp";
+            }
         }
         printedKinds.emplace_back(std::string(c.printer) + ", " + c.kind, page);
     }

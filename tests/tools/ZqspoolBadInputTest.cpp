@@ -553,101 +553,116 @@ TEST_F(ZqspoolBadInputTest, ADevmodeNamingAPaperThePrinterLacksIsNamed)
 // what the printer takes and what the job prints with instead. Each field is
 // tried at the ends of what it takes and one past them, in the printer's own
 // DEVMODE and in an application's public one.
-TEST_F(ZqspoolBadInputTest, ADevmodeFieldOutOfTheRangeThePrinterTakesIsNamed)
+struct DevmodeField {
+    const char* name;
+    std::size_t offset;
+    std::uint32_t bit;
+    std::string takes;
+    std::string prints;
+};
+const DevmodeField kCopies{"dmCopies", 86, 0x100, "it prints 1 to 999 copies", "1 copy"};
+const DevmodeField kOrientation{"dmOrientation", 76, 0x1, "it takes 1 portrait or 2 landscape", "portrait"};
+const DevmodeField kSource{"dmDefaultSource", 88, 0x200,
+                           "its paper sources: Tray 1 (1), Tray 2 (2), Automatically Select (7), Manual Feed (257)",
+                           "from Automatically Select (7)"};
+const DevmodeField kQuality{"dmPrintQuality", 90, 0x400,
+                            "it takes a quality of -1 to -4, draft to high, or 300, 600, 1200 dpi", "at 600 x 600 dpi"};
+const DevmodeField kDuplex{"dmDuplex", 94, 0x1000, "it takes 1 one-sided, 2 long edge or 3 short edge", "one-sided"};
+const DevmodeField kCollate{"dmCollate", 100, 0x8000, "it takes 0 uncollated or 1 collated", "uncollated"};
+
+void PutShort(std::string& record, std::size_t offset, std::int16_t value)
 {
-    struct Field {
-        const char* name;
-        std::size_t offset;
-        std::uint32_t bit;
-        std::string takes;
-        std::string prints;
-    };
-    const Field copies{"dmCopies", 86, 0x100, "it prints 1 to 999 copies", "1 copy"};
-    const Field orientation{"dmOrientation", 76, 0x1, "it takes 1 portrait or 2 landscape", "portrait"};
-    const Field source{"dmDefaultSource", 88, 0x200,
-                       "its paper sources: Tray 1 (1), Tray 2 (2), Automatically Select (7), Manual Feed (257)",
-                       "from Automatically Select (7)"};
-    const Field quality{"dmPrintQuality", 90, 0x400,
-                        "it takes a quality of -1 to -4, draft to high, or 300, 600, 1200 dpi", "at 600 x 600 dpi"};
-    const Field duplex{"dmDuplex", 94, 0x1000, "it takes 1 one-sided, 2 long edge or 3 short edge", "one-sided"};
-    const Field collate{"dmCollate", 100, 0x8000, "it takes 0 uncollated or 1 collated", "uncollated"};
+    record[offset] = static_cast<char>(value & 0xFF);
+    record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void DeclareField(std::string& record, std::uint32_t bit)
+{
+    for (int i = 0; i < 4; ++i)
+        record[72 + i] = static_cast<char>(record[72 + i] | static_cast<char>((bit >> (8 * i)) & 0xFF));
+}
+
+// Prints with the record, each field set in turn to each value; the
+// warning is the one line expected, or none for a value the printer takes.
+void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& note, const std::string& base)
+{
     struct Case {
-        const Field* field;
+        const DevmodeField* field;
         std::int16_t value;
         std::string given; // empty: taken without a word
     };
     const Case cases[] = {
-        {&copies, -3, "-3 copies"},
-        {&copies, 0, "0 copies"},
-        {&copies, 1, ""},
-        {&copies, 999, ""},
-        {&copies, 1000, "1000 copies"},
-        {&copies, 32767, "32767 copies"},
-        {&orientation, 0, "orientation 0"},
-        {&orientation, 1, ""},
-        {&orientation, 2, ""},
-        {&orientation, 3, "orientation 3"},
-        {&orientation, 5, "orientation 5"},
-        {&source, 257, ""},
-        {&source, 999, "paper source code 999"},
-        {&quality, -5, "print quality -5"},
-        {&quality, -4, ""},
-        {&quality, -1, ""},
-        {&quality, 0, "print quality 0"},
-        {&quality, 1200, ""},
-        {&quality, 1201, "1201 dpi"},
-        {&quality, 30000, "30000 dpi"},
-        {&duplex, 0, "two-sided printing 0"},
-        {&duplex, 1, ""},
-        {&duplex, 3, ""},
-        {&duplex, 4, "two-sided printing 4"},
-        {&duplex, 7, "two-sided printing 7"},
-        {&collate, -1, "collation -1"},
-        {&collate, 0, ""},
-        {&collate, 1, ""},
-        {&collate, 2, "collation 2"},
-        {&collate, 3, "collation 3"},
+        {&kCopies, -3, "-3 copies"},
+        {&kCopies, 0, "0 copies"},
+        {&kCopies, 1, ""},
+        {&kCopies, 999, ""},
+        {&kCopies, 1000, "1000 copies"},
+        {&kCopies, 32767, "32767 copies"},
+        {&kOrientation, 0, "orientation 0"},
+        {&kOrientation, 1, ""},
+        {&kOrientation, 2, ""},
+        {&kOrientation, 3, "orientation 3"},
+        {&kOrientation, 5, "orientation 5"},
+        {&kSource, 257, ""},
+        {&kSource, 999, "paper source code 999"},
+        {&kQuality, -5, "print quality -5"},
+        {&kQuality, -4, ""},
+        {&kQuality, -1, ""},
+        {&kQuality, 0, "print quality 0"},
+        {&kQuality, 1200, ""},
+        {&kQuality, 1201, "1201 dpi"},
+        {&kQuality, 30000, "30000 dpi"},
+        {&kDuplex, 0, "two-sided printing 0"},
+        {&kDuplex, 1, ""},
+        {&kDuplex, 3, ""},
+        {&kDuplex, 4, "two-sided printing 4"},
+        {&kDuplex, 7, "two-sided printing 7"},
+        {&kCollate, -1, "collation -1"},
+        {&kCollate, 0, ""},
+        {&kCollate, 1, ""},
+        {&kCollate, 2, "collation 2"},
+        {&kCollate, 3, "collation 3"},
     };
-    const std::string ink = zq::test::ReadFileBytes(dir.path() / "ink.devmode");
-    // An application's record: the public part alone, without dmDriverExtra.
-    std::string application = ink.substr(0, 220);
-    application[70] = application[71] = '\0';
-    const auto put = [](std::string& record, std::size_t offset, std::int16_t value) {
-        record[offset] = static_cast<char>(value & 0xFF);
-        record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-    };
-    const auto declare = [](std::string& record, std::uint32_t bit) {
-        for (int i = 0; i < 4; ++i)
-            record[72 + i] = static_cast<char>(record[72 + i] | static_cast<char>((bit >> (8 * i)) & 0xFF));
-    };
+    const std::string file = (dir / "field.devmode").string();
     for (const Case& c : cases) {
-        for (const std::string* base : {&ink, static_cast<const std::string*>(&application)}) {
-            SCOPED_TRACE(std::string(c.field->name) + " " + std::to_string(c.value) +
-                         (base == &ink ? " in the driver's record" : " in a public record"));
-            std::string record = *base;
-            put(record, c.field->offset, c.value);
-            declare(record, c.field->bit);
-            zq::test::WriteFileBytes(dir.path() / "field.devmode", record);
-            const ProcessResult r = Zqspool({"print", "Ink", File("note.txt"), "--devmode", File("field.devmode")});
-            EXPECT_EQ(r.exitCode, 0) << r.err;
-            const std::string line = "zqspool: print: Ink: warning: " + File("field.devmode") + ": it names " +
-                                     c.given + " (" + c.field->name + "), which the printer does not take (" +
-                                     c.field->takes + "); the job prints " + c.field->prints + "\n";
-            EXPECT_EQ(r.err, c.given.empty() ? std::string() : line);
-        }
+        SCOPED_TRACE(std::string(c.field->name) + " " + std::to_string(c.value));
+        std::string record = base;
+        PutShort(record, c.field->offset, c.value);
+        DeclareField(record, c.field->bit);
+        zq::test::WriteFileBytes(file, record);
+        const ProcessResult r = Zqspool({"print", "Ink", note, "--devmode", file});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string line = "zqspool: print: Ink: warning: " + file + ": it names " + c.given + " (" +
+                                 c.field->name + "), which the printer does not take (" + c.field->takes +
+                                 "); the job prints " + c.field->prints + "\n";
+        EXPECT_EQ(r.err, c.given.empty() ? std::string() : line);
     }
+}
+
+TEST_F(ZqspoolBadInputTest, AFieldOfTheDriversDevmodeOutOfTheRangeThePrinterTakesIsNamed)
+{
+    const std::string ink = zq::test::ReadFileBytes(dir.path() / "ink.devmode");
+    ExpectFieldWarnings(dir.path(), File("note.txt"), ink);
     // A paper and a field out of range: a line each.
     std::string both = ink;
-    put(both, 78, 9999);
-    declare(both, 0x2);
-    put(both, copies.offset, 1000);
-    declare(both, copies.bit);
+    PutShort(both, 78, 9999);
+    DeclareField(both, 0x2);
+    PutShort(both, kCopies.offset, 1000);
+    DeclareField(both, kCopies.bit);
     zq::test::WriteFileBytes(dir.path() / "both.devmode", both);
     const ProcessResult r = Zqspool({"print", "Ink", File("note.txt"), "--devmode", File("both.devmode")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_NE(r.err.find("it names paper code 9999"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("it names 1000 copies (dmCopies)"), std::string::npos) << r.err;
+}
+
+TEST_F(ZqspoolBadInputTest, AFieldOfAnApplicationsDevmodeOutOfTheRangeThePrinterTakesIsNamed)
+{
+    // The public part alone, without dmDriverExtra.
+    std::string application = zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 220);
+    application[70] = application[71] = '\0';
+    ExpectFieldWarnings(dir.path(), File("note.txt"), application);
 }
 
 // A port name at the monitor's limit is taken whole, one of 247 UTF-16 units
