@@ -4,6 +4,7 @@
 #include <cpprest/json.h>
 #include <cpprest/rawptrstream.h>
 #include <cpprest/uri.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -350,6 +351,25 @@ bool IsConnectFailure(const web::http::http_exception& error)
     return std::string(error.what()).find("Failed to connect") != std::string::npos;
 }
 
+// The TLS library's words for a failed TLS exchange: the client hands on the
+// library's packed error code as a system error, which has no text of its
+// own ("Unknown error 167772427"). Empty for a code that is no TLS error.
+std::string TlsFailure(const std::error_code& code)
+{
+    // The system's error numbers stay far below the packed codes, whose
+    // library part is not 0.
+    constexpr int kLargestSystemError = 0xFFFF;
+    const auto packed = static_cast<unsigned long>(static_cast<unsigned int>(code.value()));
+    if (code.value() <= kLargestSystemError || ERR_GET_LIB(packed) != ERR_LIB_SSL)
+        return {};
+    const char* reason = ERR_reason_error_string(packed);
+    std::string text = reason ? reason : "TLS error " + std::to_string(ERR_GET_REASON(packed));
+    // A server that answers in plain HTTP: what it sends is no TLS record.
+    if (ERR_GET_REASON(packed) == SSL_R_WRONG_VERSION_NUMBER)
+        text += ", as when the server does not speak TLS (is it a plain HTTP server, for an http:// URL?)";
+    return text;
+}
+
 // The words for an exchange that ended in an exception.
 std::string ExceptionCause(const std::string& requestName, const web::http::http_exception& error)
 {
@@ -363,6 +383,8 @@ std::string ExceptionCause(const std::string& requestName, const web::http::http
     if (IsConnectFailure(error))
         return "the server at " + t_requestUrl +
                " is not answering: nothing accepts connections there (is the server running?)";
+    if (const std::string tls = TlsFailure(code); !tls.empty())
+        return "the TLS connection to the server at " + t_requestUrl + " failed during " + requestName + ": " + tls;
     std::string text = "the connection to the server at " + t_requestUrl + " failed during " + requestName + " (" +
                        error.what();
     if (code)
@@ -717,6 +739,8 @@ void CHttpClient::LogException(std::u16string requestName, const web::http::http
         text += " (" + failure + ")";
     else if (IsConnectFailure(error) && error.error_code() == std::errc::host_unreachable)
         text += " (connection refused, or no route to host)";
+    else if (const std::string tls = TlsFailure(error.error_code()); !tls.empty())
+        text += " (TLS: " + tls + ")";
     else if (error.error_code())
         text += " (" + error.error_code().message() + ")";
     ZQCP_LOG(LOG_ERROR, requestName + u": " + Wide(text));

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<DWORD, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
 constexpr std::array<DWORD, 3> kMasks888{0xFF0000, 0x00FF00, 0x0000FF};
-constexpr int kMaxDimension = 1 << 16;
+constexpr int kMaxDimension = zq::kMaxBitmapSide;
 constexpr std::size_t kMaxImageBytes = std::size_t{1} << 31;
 
 BYTE Channel(DWORD value, DWORD mask)

@@ -477,6 +477,10 @@ namespace zq {
 // Bytes of one DIB row: bitCount * width bits padded to whole DWORDs.
 constexpr std::size_t DibStride(std::size_t bitCount, std::size_t width) { return (bitCount * width + 31) / 32 * 4; }
 
+// The most pixels a side of a bitmap may have: CreateDIBSection, CreateBitmap
+// and CreateCompatibleBitmap refuse a wider or taller one as out of memory.
+inline constexpr int kMaxBitmapSide = 1 << 16;
+
 // Top-down 8-bit RGBA rows without padding: the form screenshots and image
 // files are exchanged in.
 struct PixelBuffer {

@@ -218,8 +218,10 @@ TEST_F(PrintPathTest, CommandLineSettingsReachTheServer)
         {{"--copies", "3", "--duplex", "long"},
          {{"Copies", "3"}, {"TwoSidePrinting", "LongEdge"}, {"PrintQuality", "Normal"}, {"Resolution", "300"}},
          6},
-        // The most copies a print takes (one more is refused, below).
+        // The most and the fewest copies a print takes (one past either is
+        // refused, below).
         {{"--copies", "999"}, {{"Copies", "999"}}, 6},
+        {{"--copies", "1"}, {{"Copies", "1"}}, 6},
         {{"--color", "mono", "--duplex", "short", "--paper", "a5"},
          {{"ColorMode", "Mono"},
           {"PrintJobColorMode", "Mono"},

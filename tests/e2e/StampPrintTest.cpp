@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
@@ -116,9 +119,11 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
         const char* kind;
         std::vector<std::string> choice; // on the stamp page (2) of the sheet
     };
+    // The typed texts are none of the built-in stamps' words (DRAFT,
+    // CONFIDENTIAL), so that each kind of stamp prints pixels of its own.
     const Case cases[] = {
         {"Ink", "built-in", {"--select", "1101=2"}},
-        {"Ink", "text", {"--select", "1101=3", "--text", "8131=CONFIDENTIAL"}},
+        {"Ink", "text", {"--select", "1101=3", "--text", "8131=FOR REVIEW ONLY"}},
         {"Ink",
          "picture",
          {"--select", "1101=3", "--click", "1103", "--click", "3008", "--file-answer", picture, "--click", "3010",
@@ -129,8 +134,11 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
         {"Page", "text", {"--select", "1101=1"}},
         {"Page",
          "typed text",
-         {"--select", "1101=1", "--click", "1103", "--text", "3002=CONFIDENTIAL", "--click", "3003"}},
+         {"--select", "1101=1", "--click", "1103", "--text", "3002=FOR REVIEW ONLY", "--click", "3003"}},
     };
+    // A hash of each stamped page by its printer and kind: no two kinds of
+    // one printer print the same page.
+    std::vector<std::pair<std::string, std::size_t>> printedKinds;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.printer) + ", " + c.kind + " stamp");
         // The page without a stamp first: the printer's defaults have none.
@@ -184,6 +192,14 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
         EXPECT_GT(inside, ink / 4) << "the page carries the stamp inside the box the stamp bitmap draws it in ("
                                    << box.left << ", " << box.top << ")-(" << box.right << ", " << box.bottom << ")";
         EXPECT_EQ(outside, 0) << "and nothing of it elsewhere";
+        const std::size_t page = std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(stamped.rgba.data()), stamped.rgba.size()));
+        for (const auto& [kind, other] : printedKinds) {
+            if (kind.rfind(std::string(c.printer) + ",", 0) == 0) {
+                EXPECT_NE(other, page) << "the " << c.kind << " stamp prints the same page as the " << kind << " stamp";
+            }
+        }
+        printedKinds.emplace_back(std::string(c.printer) + ", " + c.kind, page);
     }
 }
 

@@ -109,6 +109,29 @@ TEST(HttpsCertificateTest, AFailedCheckIsNamed)
     }
 }
 
+// An https:// port on a server that answers in plain HTTP fails its TLS
+// handshake, which is named in the TLS library's words with what they mean
+// here, never as the code the HTTP library hands on ("Unknown error
+// 167772427").
+TEST(HttpsPlainServerTest, APlainServerIsNamedAsOneThatDoesNotSpeakTls)
+{
+    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    ServerProcess plain;
+    std::string url = plain.serverUrl();
+    ASSERT_EQ(url.rfind("http://", 0), 0u) << url;
+    url.insert(4, "s");
+    MonitorHarness monitor{url};
+    EXPECT_FALSE(monitor.RunJob(RecordStream().OnePageJob(FakePng(2000)).bytes()));
+    EXPECT_TRUE(plain.RequestNames().empty());
+    const std::string log = monitor.LogText();
+    EXPECT_NE(log.find("Job failed: the TLS connection to the server at " + url +
+                       " failed during Login: wrong version number, as when the server does not speak TLS (is it a "
+                       "plain HTTP server, for an http:// URL?)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Unknown error"), std::string::npos) << log;
+}
+
 TEST_F(HttpsTest, CertificateFromTheMachinesTrustedRootsWorks)
 {
     const auto roots = MapWindowsPath(std::u16string_view(portmon::kTrustedRootsFolder));

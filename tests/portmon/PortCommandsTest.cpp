@@ -119,6 +119,13 @@ TEST_F(PortCommandsTest, AddPortRefusesBadNamesAndDuplicates)
     EXPECT_EQ(NameCommand(xcv, u"AddPort", std::u16string(248, u'P')), static_cast<DWORD>(ERROR_INVALID_NAME));
     EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + std::u16string(248, u'P')));
     EXPECT_EQ(NameCommand(xcv, u"AddPort", std::u16string(247, u'P')), 0u);
+    // The limit counts UTF-16 units, whoever sends the name: a character
+    // beyond the Basic Multilingual Plane counts two.
+    const std::u16string pair = u"\U0001F600";
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(NameCommand(xcv, u"AddPort", std::u16string(246, u'Q') + pair), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + std::u16string(246, u'Q') + pair));
+    EXPECT_EQ(NameCommand(xcv, u"AddPort", std::u16string(245, u'Q') + pair), 0u);
 }
 
 TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)

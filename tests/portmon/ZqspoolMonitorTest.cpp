@@ -360,6 +360,23 @@ TEST_F(ZqspoolMonitorTest, AServerAtAnIpv6AddressInBracketsTakesTheJobsOfItsPort
     EXPECT_EQ(JsonAt(requests[0].body, "Param.DomainName"), "corp");
 }
 
+// A server started on localhost serves the IPv4 loopback address, and a port
+// that names the server localhost reaches it whichever address of the name
+// the monitor tries first.
+TEST_F(ZqspoolMonitorTest, AServerListeningOnLocalhostTakesTheJobsOfAPortThatNamesLocalhost)
+{
+    ScopedEnv noProxyLocal{"no_proxy", "127.0.0.1,localhost"};
+    ServerProcess local({}, false, {}, {}, "localhost");
+    ASSERT_EQ(local.baseUri().rfind("http://127.0.0.1:", 0), 0u) << local.baseUri();
+    const std::string url = "http://localhost:" + local.baseUri().substr(local.baseUri().rfind(':') + 1) +
+                            "/QuillonWeb";
+    AddPortAndPrinter(url);
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(5000)).bytes())});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(local.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability",
+                                                              "PostData", "EndPrint", "Logout"}));
+}
+
 TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
 {
     const std::string url = UnusedServerUrl();
@@ -435,15 +452,40 @@ TEST_F(ZqspoolMonitorTest, AFailedLoginSendsNoLogoutAndLogsTheMissingSession)
     EXPECT_EQ(log.find("No session to log out."), std::string::npos) << log;
 }
 
-TEST_F(ZqspoolMonitorTest, WithItsLogSwitchedOffTheMonitorsSilenceIsSaid)
+// The monitor logs errors only while bit 1 of its log mask is set: a mask
+// without it (warnings or traces alone, or none) is named with the value that
+// logs them; a mask with it logs the job's failure, which is named instead.
+TEST_F(ZqspoolMonitorTest, WithItsErrorLogSwitchedOffTheMonitorsSilenceIsSaid)
 {
-    ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "0"}).exitCode, 0);
     AddPortAndPrinter(UnusedServerUrl());
-    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
-    EXPECT_EQ(sent.exitCode, 1);
-    EXPECT_EQ(sent.err, "zqspool: send-raw: QP1: WritePort failed at byte 0: the port monitor or device failed the job "
-                        "(error 31); the monitor logged no reason (its log is on when the value Log of its registry "
-                        "key is 1 or more)\n");
+    const std::string job = WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes());
+    const std::string silence = "zqspool: send-raw: QP1: WritePort failed at byte 0: the port monitor or device "
+                                "failed the job (error 31); the monitor logged no reason: the value Log of its "
+                                "registry key " +
+                                std::string(kMonitorKey) + " is ";
+    const std::string switches = ", and the monitor logs errors only while that value has bit 1 set: 1 logs errors, "
+                                 "3 errors and warnings, 7 everything\n";
+    struct Case {
+        const char* mask; // nullptr: no value
+        std::string said; // empty: the job's failure is named
+    };
+    const Case cases[] = {
+        {nullptr, "not set (0)"}, {"0", "0"}, {"2", "2"}, {"6", "6"}, {"1", ""}, {"3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask ? c.mask : "no value");
+        if (c.mask)
+            ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", c.mask}).exitCode, 0);
+        else
+            Spool({"reg", "delete", kMonitorKey, "Log"});
+        const auto sent = Spool({"send-raw", "QP1", job});
+        if (c.said.empty()) {
+            ExpectMonitorReason(sent, "is not answering");
+            continue;
+        }
+        EXPECT_EQ(sent.exitCode, 1);
+        EXPECT_EQ(sent.err, silence + c.said + switches);
+    }
 }
 
 TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)

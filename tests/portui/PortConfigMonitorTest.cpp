@@ -151,6 +151,9 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
         {kPortConfigMonitorHost, u"print example", kUrlWarning},
         {kPortConfigMonitorHost, u"server/x", kUrlWarning},
         {kPortConfigMonitorHost, u"s\u00e9rver", kUrlWarning},
+        // One past either end of a port number (the ends are taken below).
+        {kPortConfigMonitorHost, u"print.example:0", kUrlWarning},
+        {kPortConfigMonitorHost, u"print.example:65536", kUrlWarning},
         {kPortConfigMonitorDomain, u"", kDomainWarning},
         {kPortConfigMonitorDomain, std::u16string(64, u'd'), kDomainWarning},
         {kPortConfigMonitorDomain, u"-corp.example", kDomainWarning},
@@ -200,6 +203,7 @@ TEST_F(PortConfigMonitorTest, LongestAndUnusualAcceptedEntriesAreStored)
         {std::u16string(128, u'h'), Labels(63), u"0.0.0.0"},
         {u"h", Labels(255), u"255.255.255.255"},
         {u"a_b-c.d:1", u"a", u"1.2.3.4"},
+        {u"h:65535", u"a", u"1.2.3.4"},
     };
     AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example", .address = u"10.0.0.1"});
     for (const Case& c : cases) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every program this tree builds for people and every script it ships, asked
 # for --help (and -h): the usage on standard output, exit status 0, nothing
-# on standard error, and nothing else done: no file written where it ran, no
-# system root made or touched. The scripts of scripts/ are checked more
-# closely by script-arguments-test.sh; here every script of the tree is in
-# one list, and a new script outside that list fails the test. Each program
-# is also asked for --version, which it answers or refuses, doing nothing else.
+# on standard error, and nothing else done: no program of the build or the
+# system run (they are stand-ins here, as in script-arguments-test.sh), no
+# file written where it ran, no system root made or touched. Every script of
+# the tree is in one list, and a new script outside that list fails the test;
+# the --help of the scripts of scripts/ is asked by script-arguments-test.sh,
+# with their refusals, and not again here. Each program is also asked for
+# --version, which it answers or refuses, doing nothing else.
 #   program-help-test.sh BUILD-DIR
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,6 +15,12 @@ build=${1:?usage: program-help-test.sh BUILD-DIR}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$top/tests/scripts/tally.sh"
+. "$top/tests/scripts/stand-ins.sh"
+# The Python scripts are started with the real python3; python3 on the PATH
+# of the runs is a stand-in.
+python=$(command -v python3) || { echo "FAIL: no python3" >&2; exit 1; }
+stubs=$work/stubs
+zq_make_stand_ins "$stubs" "$work/called"
 
 # The scripts, by their path in the tree, and how each is started.
 scripts=(
@@ -58,12 +66,16 @@ done < <(find "$top" -path "$top/.git" -prune -o -type f \( -name '*.sh' -o -nam
 run() {
   rm -rf "$work/cwd" "$work/root"
   mkdir -p "$work/cwd" "$work/root"
-  (cd "$work/cwd" && env ZQ_SYSTEM_ROOT="$work/root" ZQ_BUILD_DIR="$work/build" ZQ_BUILD32_DIR="$work/build32" \
-     ZQ_FUZZ_BUILD_DIR="$work/build-fuzz" timeout 120 "$@" > "$work/out" 2> "$work/err")
+  (cd "$work/cwd" && env PATH="$stubs:$PATH" ZQ_SYSTEM_ROOT="$work/root" ZQ_BUILD_DIR="$work/build" \
+     ZQ_BUILD32_DIR="$work/build32" ZQ_FUZZ_BUILD_DIR="$work/build-fuzz" timeout 120 "$@" > "$work/out" 2> "$work/err")
 }
 check() {
   local what=$1 status=$2
   [ "$status" -eq 0 ] && ok || fail "$what: exit status $status"
+  if [ -e "$work/called" ]; then
+    fail "$what ran $(head -n 1 "$work/called")"
+    rm -f "$work/called"
+  fi
   grep -qi '^usage:' "$work/out" && ok || fail "$what: no usage line: $(head -c 200 "$work/out")"
   [ ! -s "$work/err" ] && ok || fail "$what wrote to stderr: $(head -c 200 "$work/err")"
   [ -z "$(ls -A "$work/cwd")" ] && ok || fail "$what wrote $(ls -A "$work/cwd" | head -3 | tr '\n' ' ')where it ran"
@@ -75,7 +87,8 @@ check() {
 
 for rel in "${scripts[@]}"; do
   case "$rel" in
-    *.py) runner=python3 ;;
+    scripts/*.sh) continue ;;
+    *.py) runner=$python ;;
     *) runner=bash ;;
   esac
   for ask in --help -h; do

@@ -4,23 +4,25 @@
 # line with exit status 2; neither runs anything. The programs the scripts
 # drive (cmake, ninja, apt-get, the compilers, ...) are stand-ins here that
 # note each call, so that a script which goes on to work is caught at once.
+# This is the one test of these scripts' --help; program-help-test.sh asks
+# every other script and program of the tree, with the same stand-ins.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$top/tests/scripts/tally.sh"
+. "$top/tests/scripts/stand-ins.sh"
 
 stubs=$work/stubs
-mkdir -p "$stubs"
-for program in apt-get dpkg dpkg-query cmake ninja ctest clang-format g++ clang clang++ git python3 setsid; do
-  printf '#!/bin/sh\necho "%s $*" >> "%s"\nexit 1\n' "$program" "$work/called" > "$stubs/$program"
-  chmod +x "$stubs/$program"
-done
-# Every tree and root a script could make, somewhere that shows it was made.
+zq_make_stand_ins "$stubs" "$work/called"
+# Every tree and root a script could make, somewhere that shows it was made,
+# and run from an empty folder, which it leaves empty.
 run() {
-  env PATH="$stubs:$PATH" ZQ_BUILD_DIR="$work/build" ZQ_BUILD32_DIR="$work/build32" \
+  rm -rf "$work/cwd"
+  mkdir -p "$work/cwd"
+  (cd "$work/cwd" && env PATH="$stubs:$PATH" ZQ_BUILD_DIR="$work/build" ZQ_BUILD32_DIR="$work/build32" \
       ZQ_FUZZ_BUILD_DIR="$work/build-fuzz" ZQ_SYSTEM_ROOT="$work/root" \
-      timeout 120 bash "$top/scripts/$1" "${@:2}" > "$work/out" 2> "$work/err"
+      timeout 120 bash "$top/scripts/$1" "${@:2}" > "$work/out" 2> "$work/err")
 }
 # Nothing ran and nothing was made.
 untouched() {
@@ -35,6 +37,7 @@ untouched() {
       rm -rf "${work:?}/$made"
     fi
   done
+  [ -z "$(ls -A "$work/cwd")" ] && ok || fail "$what wrote $(ls -A "$work/cwd" | head -3 | tr '\n' ' ')where it ran"
 }
 
 scripts=(add-sample-printer.sh build.sh build32.sh check-format.sh check-records-m32.sh demo.sh fuzz.sh setup.sh

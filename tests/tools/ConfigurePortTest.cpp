@@ -122,7 +122,7 @@ TEST_F(ConfigurePortTest, RefusedEntriesGiveTheDialogsMessageOnceAndStoreNothing
 // every entry that checks it: add-port, and configure-port, which enters the
 // values in the port's dialog. The domain: 255 characters in all, 63 a part;
 // the server: 128 characters in the dialog's box, a URL of 259 units for
-// add-port.
+// add-port; the server's port number: 1 to 65535 for both.
 TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePastItThroughEveryEntry)
 {
     const std::string part63(63, 'd');
@@ -138,14 +138,20 @@ TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePas
         const char* option;
         std::string value;
         bool accepted;
+        // By add-port, whose URL may hold a longer server than the dialog's box.
+        bool added;
     };
     const Case cases[] = {
-        {"domain of 255 characters", "--domain", domain255, true},
-        {"domain of 256 characters", "--domain", domain256, false},
-        {"domain part of 63 characters", "--domain", part63 + ".example", true},
-        {"domain part of 64 characters", "--domain", part63 + "d.example", false},
-        {"server of 128 characters", "--url", "http://" + host128 + "/QuillonWeb", true},
-        {"server of 129 characters", "--url", "http://" + host128 + "h/QuillonWeb", false},
+        {"domain of 255 characters", "--domain", domain255, true, true},
+        {"domain of 256 characters", "--domain", domain256, false, false},
+        {"domain part of 63 characters", "--domain", part63 + ".example", true, true},
+        {"domain part of 64 characters", "--domain", part63 + "d.example", false, false},
+        {"server of 128 characters", "--url", "http://" + host128 + "/QuillonWeb", true, true},
+        {"server of 129 characters", "--url", "http://" + host128 + "h/QuillonWeb", false, true},
+        {"port number 0", "--url", "http://print.example:0/QuillonWeb", false, false},
+        {"port number 1", "--url", "http://print.example:1/QuillonWeb", true, true},
+        {"port number 65535", "--url", "https://print.example:65535/QuillonWeb", true, true},
+        {"port number 65536", "--url", "https://print.example:65536/QuillonWeb", false, false},
     };
     int port = 0;
     for (const Case& c : cases) {
@@ -157,7 +163,7 @@ TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePas
         else
             add.insert(add.end(), {c.option, c.value});
         const auto added = Zqspool(add);
-        EXPECT_EQ(added.exitCode == 0, c.accepted || std::string(c.option) == "--url") << added.err;
+        EXPECT_EQ(added.exitCode == 0, c.added) << added.err;
         const auto configured = Zqspool({"configure-port", "QP1", c.option, c.value});
         EXPECT_EQ(configured.exitCode == 0, c.accepted) << configured.err;
         if (!c.accepted) {

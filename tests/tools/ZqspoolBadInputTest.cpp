@@ -243,11 +243,30 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
         {{"add-port", std::string(248, 'P'), "--monitor", kMonitor, "--url", "http://h"},
          {"add-port: a port name is at most 247 characters (UTF-16 units); this one has 248"}},
         {{"add-port", std::string(255, 'P'), "--monitor", kMonitor, "--url", "http://h"}, {"this one has 255"}},
-        // Pages count from 1 and a list's entries from 0, and the refusal says so.
+        // The limit counts UTF-16 units: a character beyond the Basic
+        // Multilingual Plane counts two.
+        {{"add-port", std::string(246, 'P') + "\xF0\x9F\x98\x80", "--monitor", kMonitor, "--url", "http://h"},
+         {"add-port: a port name is at most 247 characters (UTF-16 units); this one has 248"}},
+        // Pages count from 1 and a list's entries from 0, and the refusal says
+        // so, one past either end, through both commands that take them (the
+        // ends themselves reach the sheet, which names what it has).
         {{"properties", "Ink", "--page", "0"},
          {"properties: malformed option --page 0: the sheet's pages are numbered from 1 (at most 65535)"}},
+        {{"properties", "Ink", "--page", "65536"},
+         {"properties: malformed option --page 65536: the sheet's pages are numbered from 1 (at most 65535)"}},
+        {{"properties", "Ink", "--page", "65535"}, {"properties: page 65535 is beyond the sheet's 5 pages"}},
         {{"properties", "Ink", "--select", "1001=-1"},
-         {"properties: malformed option --select 1001=-1: a list's entries are numbered from 0"}},
+         {"properties: malformed option --select 1001=-1: a list's entries are numbered from 0 (at most "
+          "2147483647)"}},
+        {{"properties", "Ink", "--select", "1001=2147483648"},
+         {"properties: malformed option --select 1001=2147483648: a list's entries are numbered from 0 (at most "
+          "2147483647)"}},
+        {{"properties", "Ink", "--select", "1001=2147483647"},
+         {"properties: entry 2147483647 is outside the list of control 1001: it has 4 entries, 0 to 3"}},
+        {{"dialog", "Ink", "3860", "--select", "1001=-1"},
+         {"dialog: malformed option --select 1001=-1: a list's entries are numbered from 0 (at most 2147483647)"}},
+        {{"dialog", "Ink", "3860", "--select", "1001=2147483648"},
+         {"dialog: malformed option --select 1001=2147483648: a list's entries are numbered from 0"}},
         {{"add-printer", "Lobby", "--driver", "Other\\Driver", "--port", "FILE:"},
          {"add-printer: a driver name cannot hold '\\'"}},
         {{"delete-port", "QP2"}, {"delete-port: QP2: unknown port"}},
@@ -258,6 +277,20 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"configure-port: " + spoolerPort + " to configure it"}},
         {{"send-raw", "QP1", File("empty.bin")},
          {"send-raw: " + File("empty.bin") + " is empty: there is nothing to send"}},
+        // A write's count is 32 bits: 1 and 4294967295 go on to the file's
+        // own check, one past either end is refused with the range.
+        {{"send-raw", "QP1", File("six.bin"), "--chunk", "0"},
+         {"send-raw: --chunk must be a number of bytes from 1 to 4294967295 (a write's 32-bit count), not 0"}},
+        {{"send-raw", "QP1", File("six.bin"), "--chunk", "1"}, {"send-raw: " + File("six.bin") + " is not a job"}},
+        {{"send-raw", "QP1", File("six.bin"), "--chunk", "4294967295"},
+         {"send-raw: " + File("six.bin") + " is not a job"}},
+        {{"send-raw", "QP1", File("six.bin"), "--chunk", "4294967296"},
+         {"send-raw: --chunk must be a number of bytes from 1 to 4294967295", "not 4294967296"}},
+        {{"send-raw", "QP1", File("six.bin"), "--chunk", "99999999999"},
+         {"send-raw: --chunk must be a number of bytes from 1 to 4294967295", "not 99999999999"}},
+        // The job's owner is refused here, not by the server after the job
+        // was spooled.
+        {{"send-raw", "QP1", File("six.bin"), "--user", ""}, {"send-raw: --user needs a name: the name is empty"}},
         {{"ticket", "from-devmode", "Ink", "--out", File("t.xml"), "--devmode", File("cut.devmode")},
          {"ticket from-devmode: " + File("cut.devmode") + " holds 230 bytes, fewer than the",
           "its dmSize and dmDriverExtra give"}},
@@ -273,9 +306,12 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
           "reads it from standard input)"}},
         {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--bits", "7"},
          {"the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '7'"}},
-        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "99999x99999"},
-         {"a bitmap of 99999x99999 pixels at 24 bits a pixel takes 28610 MiB, more than the 256 MiB a stamp bitmap "
+        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "60000x60000"},
+         {"a bitmap of 60000x60000 pixels at 24 bits a pixel takes 10300 MiB, more than the 256 MiB a stamp bitmap "
           "may take"}},
+        // Wider or taller than any bitmap: named so before its size.
+        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "99999x99999"},
+         {"a bitmap of 99999x99999 pixels is larger than a bitmap may be: at most 65536 pixels a side"}},
         // Within the 2 GiB a bitmap holds, but beyond what a stamp may take.
         {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "20000x20000",
           "--bits", "32"},
@@ -426,6 +462,45 @@ TEST_F(ZqspoolBadInputTest, OversizedInputsAreEchoedCutWithTheirLength)
     }
 }
 
+// What an error line names (a file, a printer, an echoed value) cannot split
+// the line or drive the terminal: its control characters, at its first or
+// last place as anywhere, and the C1 controls are written as escapes. An
+// echoed value is cut before it is escaped, so an escape is kept whole or
+// cut away whole at the cut (the 80th byte is kept, the 81st is not).
+TEST_F(ZqspoolBadInputTest, AnErrorLineWritesTheControlCharactersOfWhatItNamesAsEscapes)
+{
+    const std::string cut79 = std::string(79, 'a');
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"print", "Ink", "/nonexist/\x1b[2Jx\ny"},
+         "zqspool: print: cannot read /nonexist/\\x1b[2Jx\\ny: no such file\n"},
+        {{"print", "\x1bInk", File("note.txt")}, "zqspool: print: \\x1bInk: no such printer (error 1801)\n"},
+        {{"print", "Ink", "/nonexist/end\x7f"}, "zqspool: print: cannot read /nonexist/end\\x7f: no such file\n"},
+        {{"print", "Ink", "\r\t/nonexist"}, "zqspool: print: cannot read \\r\\t/nonexist: no such file\n"},
+        {{"print", "Ink",
+          "/nonexist/\xc2\x9b"
+          "2J"},
+         "zqspool: print: cannot read /nonexist/\\xc2\\x9b2J: no such file\n"},
+        {{"caps", "Ink", cut79 + "\x1b" + std::string(20, 'b')},
+         "zqspool: caps: unknown capability '" + cut79 +
+             "\\x1b... (100 characters)': a capability is an index "
+             "from 0 to 65535 (16 bits) or a DC_ name, DC_FIELDS to DC_MEDIATYPES\n"},
+        {{"caps", "Ink", cut79 + "a\x1b" + std::string(20, 'b')},
+         "zqspool: caps: unknown capability '" + cut79 +
+             "a... (101 characters)': a capability is an index from 0 "
+             "to 65535 (16 bits) or a DC_ name, DC_FIELDS to DC_MEDIATYPES\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ProcessResult r = Zqspool(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // A DEVMODE that names a paper the printer does not offer prints on what the
 // driver makes of it (a custom size of the record's width and length), and
 // the user is told so: the server would otherwise get a job of no known size
@@ -473,13 +548,133 @@ TEST_F(ZqspoolBadInputTest, ADevmodeNamingAPaperThePrinterLacksIsNamed)
     EXPECT_EQ(taken.err, "");
 }
 
-// A port name at the monitor's limit is taken whole.
+// Each other public field a DEVMODE names with a value the printer does not
+// take is named as its paper is, in one line each: what the record gives,
+// what the printer takes and what the job prints with instead. Each field is
+// tried at the ends of what it takes and one past them, in the printer's own
+// DEVMODE and in an application's public one.
+struct DevmodeField {
+    const char* name;
+    std::size_t offset;
+    std::uint32_t bit;
+    std::string takes;
+    std::string prints;
+};
+const DevmodeField kCopies{"dmCopies", 86, 0x100, "it prints 1 to 999 copies", "1 copy"};
+const DevmodeField kOrientation{"dmOrientation", 76, 0x1, "it takes 1 portrait or 2 landscape", "portrait"};
+const DevmodeField kSource{"dmDefaultSource", 88, 0x200,
+                           "its paper sources: Tray 1 (1), Tray 2 (2), Automatically Select (7), Manual Feed (257)",
+                           "from Automatically Select (7)"};
+const DevmodeField kQuality{"dmPrintQuality", 90, 0x400,
+                            "it takes a quality of -1 to -4, draft to high, or 300, 600, 1200 dpi", "at 600 x 600 dpi"};
+const DevmodeField kDuplex{"dmDuplex", 94, 0x1000, "it takes 1 one-sided, 2 long edge or 3 short edge", "one-sided"};
+const DevmodeField kCollate{"dmCollate", 100, 0x8000, "it takes 0 uncollated or 1 collated", "uncollated"};
+
+void PutShort(std::string& record, std::size_t offset, std::int16_t value)
+{
+    record[offset] = static_cast<char>(value & 0xFF);
+    record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void DeclareField(std::string& record, std::uint32_t bit)
+{
+    for (int i = 0; i < 4; ++i)
+        record[72 + i] = static_cast<char>(record[72 + i] | static_cast<char>((bit >> (8 * i)) & 0xFF));
+}
+
+// Prints with the record, each field set in turn to each value; the
+// warning is the one line expected, or none for a value the printer takes.
+void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& note, const std::string& base)
+{
+    struct Case {
+        const DevmodeField* field;
+        std::int16_t value;
+        std::string given; // empty: taken without a word
+    };
+    const Case cases[] = {
+        {&kCopies, -3, "-3 copies"},
+        {&kCopies, 0, "0 copies"},
+        {&kCopies, 1, ""},
+        {&kCopies, 999, ""},
+        {&kCopies, 1000, "1000 copies"},
+        {&kCopies, 32767, "32767 copies"},
+        {&kOrientation, 0, "orientation 0"},
+        {&kOrientation, 1, ""},
+        {&kOrientation, 2, ""},
+        {&kOrientation, 3, "orientation 3"},
+        {&kOrientation, 5, "orientation 5"},
+        {&kSource, 257, ""},
+        {&kSource, 999, "paper source code 999"},
+        {&kQuality, -5, "print quality -5"},
+        {&kQuality, -4, ""},
+        {&kQuality, -1, ""},
+        {&kQuality, 0, "print quality 0"},
+        {&kQuality, 1200, ""},
+        {&kQuality, 1201, "1201 dpi"},
+        {&kQuality, 30000, "30000 dpi"},
+        {&kDuplex, 0, "two-sided printing 0"},
+        {&kDuplex, 1, ""},
+        {&kDuplex, 3, ""},
+        {&kDuplex, 4, "two-sided printing 4"},
+        {&kDuplex, 7, "two-sided printing 7"},
+        {&kCollate, -1, "collation -1"},
+        {&kCollate, 0, ""},
+        {&kCollate, 1, ""},
+        {&kCollate, 2, "collation 2"},
+        {&kCollate, 3, "collation 3"},
+    };
+    const std::string file = (dir / "field.devmode").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field->name) + " " + std::to_string(c.value));
+        std::string record = base;
+        PutShort(record, c.field->offset, c.value);
+        DeclareField(record, c.field->bit);
+        zq::test::WriteFileBytes(file, record);
+        const ProcessResult r = Zqspool({"print", "Ink", note, "--devmode", file});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string line = "zqspool: print: Ink: warning: " + file + ": it names " + c.given + " (" +
+                                 c.field->name + "), which the printer does not take (" + c.field->takes +
+                                 "); the job prints " + c.field->prints + "\n";
+        EXPECT_EQ(r.err, c.given.empty() ? std::string() : line);
+    }
+}
+
+TEST_F(ZqspoolBadInputTest, AFieldOfTheDriversDevmodeOutOfTheRangeThePrinterTakesIsNamed)
+{
+    const std::string ink = zq::test::ReadFileBytes(dir.path() / "ink.devmode");
+    ExpectFieldWarnings(dir.path(), File("note.txt"), ink);
+    // A paper and a field out of range: a line each.
+    std::string both = ink;
+    PutShort(both, 78, 9999);
+    DeclareField(both, 0x2);
+    PutShort(both, kCopies.offset, 1000);
+    DeclareField(both, kCopies.bit);
+    zq::test::WriteFileBytes(dir.path() / "both.devmode", both);
+    const ProcessResult r = Zqspool({"print", "Ink", File("note.txt"), "--devmode", File("both.devmode")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("it names paper code 9999"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("it names 1000 copies (dmCopies)"), std::string::npos) << r.err;
+}
+
+TEST_F(ZqspoolBadInputTest, AFieldOfAnApplicationsDevmodeOutOfTheRangeThePrinterTakesIsNamed)
+{
+    // The public part alone, without dmDriverExtra.
+    std::string application = zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 220);
+    application[70] = application[71] = '\0';
+    ExpectFieldWarnings(dir.path(), File("note.txt"), application);
+}
+
+// A port name at the monitor's limit is taken whole, one of 247 UTF-16 units
+// with a character beyond the Basic Multilingual Plane too.
 TEST_F(ZqspoolBadInputTest, APortNameAtTheMonitorsLimitIsTaken)
 {
-    const std::string name(247, 'P');
-    const ProcessResult added = Zqspool({"add-port", name, "--monitor", kMonitor, "--url", "http://h"});
-    EXPECT_EQ(added.exitCode, 0) << added.err;
-    EXPECT_EQ(added.out, "added port " + name + " of print monitor Orvix_Quillon: server URL http://h/QuillonWeb\n");
+    for (const std::string& name : {std::string(247, 'P'), std::string(245, 'Q') + "\xF0\x9F\x98\x80"}) {
+        const ProcessResult added = Zqspool({"add-port", name, "--monitor", kMonitor, "--url", "http://h"});
+        EXPECT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_EQ(added.out,
+                  "added port " + name + " of print monitor Orvix_Quillon: server URL http://h/QuillonWeb\n");
+    }
 }
 
 // A default the edited model does not offer is named with what it offers.

@@ -36,6 +36,18 @@ bool Decode(const fs::path& file, zq::PixelBuffer& image)
     return zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image);
 }
 
+// A binding margin typed into a field: on the main page (1406) or in the
+// two-sided dialog (3975); the text typed and how (--type adds keys to the
+// shown "0.0", --text replaces it); the margin stored afterwards; and the
+// refusal the sheet shows, empty when it takes the margin without one.
+struct TypedMargin {
+    bool inDialog;
+    const char* how;
+    const char* typed;
+    const char* stored;
+    const char* refusal;
+};
+
 class ZqspoolInkControlsTest : public zq::test::SamplePrintersTest {
 protected:
     // The layout page's number in the printer's sheet.
@@ -56,6 +68,7 @@ protected:
         EXPECT_EQ(written.exitCode, 0) << written.err;
         return record;
     }
+
     // The settings of that DEVMODE, as `zqspool settings` lists them.
     std::string DocumentSettings(const std::string& printer)
     {
@@ -63,7 +76,44 @@ protected:
         EXPECT_EQ(settings.exitCode, 0) << settings.err;
         return settings.out;
     }
+    void ExpectTypedMargins(const std::vector<TypedMargin>& cases);
 };
+
+// Types each margin on a printer of its own, whose margin is the model's 0.0,
+// with two-sided printing switched on first (the margin means nothing
+// without it), confirms the sheet and reads what was stored.
+void ZqspoolInkControlsTest::ExpectTypedMargins(const std::vector<TypedMargin>& cases)
+{
+    const ProcessResult listed = Zqspool({"properties", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const std::string options = PageNumber(listed.out, "Ink Options");
+    ASSERT_FALSE(options.empty()) << listed.out;
+    const std::vector<std::string> mainPage = {"--page", "1", "--click", "1402"};
+    const std::vector<std::string> dialog = {"--page", options, "--click", "8160", "--click", "8161"};
+    int n = 0;
+    for (const TypedMargin& c : cases) {
+        const std::string field = c.inDialog ? "3975" : "1406";
+        SCOPED_TRACE(field + " " + c.how + " " + c.typed);
+        const std::string printer = "Ink" + std::to_string(++n);
+        zq::test::InstallSamplePrinter(printer, "ink");
+        std::vector<std::string> args = {"properties", printer};
+        const auto& where = c.inDialog ? dialog : mainPage;
+        args.insert(args.end(), where.begin(), where.end());
+        args.insert(args.end(), {c.how, field + "=" + c.typed});
+        if (c.inDialog)
+            args.insert(args.end(), {"--click", "8172"});
+        args.push_back("--ok");
+        const ProcessResult typed = Zqspool(args);
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        if (*c.refusal)
+            EXPECT_NE(typed.out.find(c.refusal), std::string::npos) << typed.out;
+        else
+            EXPECT_EQ(typed.out.find("message:"), std::string::npos) << typed.out;
+        const std::string settings = DocumentSettings(printer);
+        EXPECT_NE(settings.find(std::string("function 28 \"Binding Margin\": ") + c.stored), std::string::npos)
+            << settings;
+    }
+}
 
 } // namespace
 
@@ -240,62 +290,45 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheShe
     EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 35 "), std::string::npos) << settings;
 }
 
-// A binding margin typed into the field of the main page (1406) or of the
-// two-sided dialog (3975) is taken as typed: a margin in range is stored, and
-// a text that is no number (keys typed after the shown "0.0") or a margin
-// outside the range is refused with a message saying why, storing nothing.
+// A binding margin typed into either field is taken as typed: a margin in
+// range is stored, and a text that is no number (keys typed after the shown
+// "0.0") or a margin outside the range is refused with a message saying why,
+// storing nothing.
 TEST_F(ZqspoolInkControlsTest, ATypedBindingMarginIsTakenOrRefusedInWords)
 {
-    const ProcessResult listed = Zqspool({"properties", "Ink"});
-    ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    const std::string options = PageNumber(listed.out, "Ink Options");
-    ASSERT_FALSE(options.empty()) << listed.out;
-    // Two-sided printing on first: the margin means nothing without it.
-    const std::vector<std::string> mainPage = {"--page", "1", "--click", "1402"};
-    const std::vector<std::string> dialog = {"--page", options, "--click", "8160", "--click", "8161"};
-    struct Case {
-        const std::vector<std::string>& where;
-        const char* field;
-        const char* how;
-        const char* typed;
-        const char* stored;
-        const char* refusal; // empty: taken without a message
-    };
-    const Case cases[] = {
-        {mainPage, "1406", "--type", "-1.5", "value 0 ",
+    ExpectTypedMargins({
+        {false, "--type", "-1.5", "value 0 ",
          "The binding margin \"0.0-1.5\" is not a number. Type a binding margin from -5.0 mm to 5.0 mm."},
-        {mainPage, "1406", "--text", "-1.5", "value -15 ", ""},
-        {mainPage, "1406", "--text", "9", "value 0 ",
-         "A binding margin of 9.0 mm is outside the range the printer binds with. Type a binding margin from -5.0 "
-         "mm to 5.0 mm."},
-        {dialog, "3975", "--type", "-1.5", "value 0 ",
+        {false, "--text", "-1.5", "value -15 ", ""},
+        {false, "--text", "9", "value 0 ",
+         "A binding margin of 9.0 mm is outside the range the printer binds with. Type a binding margin from "
+         "-5.0 mm to 5.0 mm."},
+        {true, "--type", "-1.5", "value 0 ",
          "The binding margin \"0.0-1.5\" is not a number. Type a binding margin from -5.0 mm to 5.0 mm."},
-        {dialog, "3975", "--text", "2.5", "value 25 ", ""},
-        {dialog, "3975", "--text", "-7.5", "value 0 ",
+        {true, "--text", "2.5", "value 25 ", ""},
+        {true, "--text", "-7.5", "value 0 ",
          "A binding margin of -7.5 mm is outside the range the printer binds with."},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " " + c.how + " " + c.typed);
-        // Each case on a printer of its own, whose margin is the model's 0.0.
-        const std::string printer = "Ink" + std::to_string(++n);
-        zq::test::InstallSamplePrinter(printer, "ink");
-        std::vector<std::string> args = {"properties", printer};
-        args.insert(args.end(), c.where.begin(), c.where.end());
-        args.insert(args.end(), {c.how, std::string(c.field) + "=" + c.typed});
-        if (&c.where == &dialog)
-            args.insert(args.end(), {"--click", "8172"});
-        args.push_back("--ok");
-        const ProcessResult typed = Zqspool(args);
-        ASSERT_EQ(typed.exitCode, 0) << typed.err;
-        if (*c.refusal)
-            EXPECT_NE(typed.out.find(c.refusal), std::string::npos) << typed.out;
-        else
-            EXPECT_EQ(typed.out.find("message:"), std::string::npos) << typed.out;
-        const std::string settings = DocumentSettings(printer);
-        EXPECT_NE(settings.find(std::string("function 28 \"Binding Margin\": ") + c.stored), std::string::npos)
-            << settings;
-    }
+    });
+}
+
+// Both ends of the range are taken and a tenth past either is refused, in
+// both fields.
+TEST_F(ZqspoolInkControlsTest, TheBindingMarginsRangeHoldsAtBothEndsInBothFields)
+{
+    ExpectTypedMargins({
+        {false, "--text", "5.0", "value 50 ", ""},
+        {false, "--text", "5.1", "value 0 ",
+         "A binding margin of 5.1 mm is outside the range the printer binds with. Type a binding margin from "
+         "-5.0 mm to 5.0 mm."},
+        {false, "--text", "-5.0", "value -50 ", ""},
+        {false, "--text", "-5.1", "value 0 ",
+         "A binding margin of -5.1 mm is outside the range the printer binds with."},
+        {true, "--text", "5.0", "value 50 ", ""},
+        {true, "--text", "5.1", "value 0 ", "A binding margin of 5.1 mm is outside the range the printer binds with."},
+        {true, "--text", "-5.0", "value -50 ", ""},
+        {true, "--text", "-5.1", "value 0 ",
+         "A binding margin of -5.1 mm is outside the range the printer binds with."},
+    });
 }
 
 // The job separation list of the ink options page (1521, under its label

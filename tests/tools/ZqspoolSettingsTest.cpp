@@ -216,7 +216,8 @@ TEST_F(ZqspoolSettingsTest, TheLineComesFromTheDeviceProperty)
 
 TEST_F(ZqspoolSettingsTest, AForeignOrDamagedDevmodeIsRefused)
 {
-    // A public DEVMODE is not one of this driver; a file shorter than a
+    // A public DEVMODE holds none of the driver's settings, and says so; one
+    // of another version is none of this driver's; a file shorter than a
     // DEVMODE is none at all.
     std::string publicOnly(220, '\0');
     publicOnly[64] = '\x01';
@@ -224,10 +225,18 @@ TEST_F(ZqspoolSettingsTest, AForeignOrDamagedDevmodeIsRefused)
     publicOnly[68] = '\xdc';
     const std::string foreign = (dir_.path() / "foreign.dev").string();
     zq::test::WriteFileBytes(foreign, publicOnly);
+    std::string otherVersion = publicOnly;
+    otherVersion[65] = '\x01';
+    const std::string older = (dir_.path() / "older.dev").string();
+    zq::test::WriteFileBytes(older, otherVersion);
     const std::string shortFile = (dir_.path() / "short.dev").string();
     zq::test::WriteFileBytes(shortFile, std::string(100, '\0'));
     const std::pair<std::string, std::string> cases[] = {
-        {foreign, foreign + " is not a DEVMODE of this printer's line (check "},
+        {foreign, foreign + " holds only a DEVMODE's public part (dmDriverExtra is 0), without the driver's settings "
+                            "to list: give a DEVMODE of the printer's driver, as zqspool devmode document Page Printer "
+                            "--out FILE writes one\n"},
+        {older, older + " is not a DEVMODE of this printer's driver: its public part is not one (dmSpecVersion 257, "
+                        "dmSize 220)\n"},
         {shortFile, shortFile + " holds 100 bytes, fewer than the 220 of a DEVMODE"},
     };
     for (const auto& [file, reason] : cases) {

@@ -73,9 +73,14 @@ TEST_F(ZqspoolZqdi2Test, BadWordsAndUnknownPrintersFailWithTheirCodeAndWriteNoth
         std::vector<std::string> args;
         std::string err;
     };
+    // A function id is 32 bits without a sign: one past either end is refused
+    // with the range (the ends themselves are asked, below).
+    const std::string range = "the function id must be a whole number from 0 to 4294967295 (zqdi2 " + printer +
+                              " lists the printer's), not ";
     const Case cases[] = {
-        {{"zqdi2", printer, "nine", "--devmode-out", out},
-         "zqspool: zqdi2: the function id is not a number: nine (-2)\n"},
+        {{"zqdi2", printer, "nine", "--devmode-out", out}, "zqspool: zqdi2: " + range + "nine (-2)\n"},
+        {{"zqdi2", printer, "-1", "--devmode-out", out}, "zqspool: zqdi2: " + range + "-1 (-2)\n"},
+        {{"zqdi2", printer, "4294967296", "--devmode-out", out}, "zqspool: zqdi2: " + range + "4294967296 (-2)\n"},
         {{"zqdi2", printer, "9", "A4", "--devmode-out", out}, "zqspool: zqdi2: the value is not a number: A4 (-2)\n"},
         {{"zqdi2", "No Such Printer", "9", "--devmode-out", out},
          "zqspool: zqdi2: no printer named No Such Printer (-3)\n"},
@@ -124,10 +129,33 @@ TEST_F(ZqspoolZqdi2Test, TheReadOnlyAndRefusedValuesExitWithTheirCodes)
     const ProcessResult refused = Zqspool({"zqdi2", printer, "9", "4242", "--devmode-out", out});
     EXPECT_EQ(1, refused.exitCode);
     EXPECT_EQ("zqspool: zqdi2: function 9 = 4242: the value is not offered (10)\n", refused.err);
-    const ProcessResult lacking = Zqspool({"zqdi2", printer, "9999"});
-    EXPECT_EQ(1, lacking.exitCode);
-    EXPECT_EQ("zqspool: zqdi2: function 9999: the printer's model has no such function (-11)\n", lacking.err);
+    // Both ends of a function id are asked of the model, which has neither.
+    for (const std::string id : {"9999", "0", "4294967295"}) {
+        const ProcessResult lacking = Zqspool({"zqdi2", printer, id});
+        EXPECT_EQ(1, lacking.exitCode);
+        EXPECT_EQ("zqspool: zqdi2: function " + id + ": the printer's model has no such function (-11)\n", lacking.err);
+    }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A printer whose installation did not finish is there, but cannot be used:
+// it is named with that state and what mends it, not taken for no printer.
+TEST_F(ZqspoolZqdi2Test, APrinterWhoseInstallationDidNotFinishIsNamedSo)
+{
+    ScopedEnv admin{"ZQ_USER", "root"};
+    // The mark of an installer that no longer runs.
+    const ProcessResult marked = Zqspool({"reg", "add",
+                                          "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + printer,
+                                          "Installing Process", "--string", "999999999 1"});
+    ASSERT_EQ(0, marked.exitCode) << marked.err;
+    const ProcessResult r = Zqspool({"zqdi2", printer, "9"});
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("zqspool: zqdi2: " + printer +
+                  ": the printer's installation did not finish (the program installing it ended first): install the "
+                  "printer again under its name, which mends it, or remove it with zqspool delete-printer (error "
+                  "1604) (-3)\n",
+              r.err);
+    EXPECT_EQ("", r.out);
 }
 
 } // namespace

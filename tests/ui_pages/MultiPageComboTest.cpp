@@ -175,7 +175,9 @@ TEST_F(MultiPageComboTest, TheOrderALayoutTakesIsTheOneItsModelRecommends)
 // model's: a poster whose elements recommend one page per sheet turns pages
 // per sheet off, pages per sheet that recommend no poster turn the poster
 // off, whichever the priority list names first; a model that says nothing
-// of it has the entry write only the setting it names.
+// of it has the entry write only the setting it names. After the change the
+// list shows the layout that is on: the entry chosen where the other was
+// turned off, pages per sheet's entry where both stay on.
 TEST_F(MultiPageComboTest, AnEntryTurnsTheOtherLayoutOffWhereTheModelSaysSo)
 {
     const std::string onePage = R"(<R><E f="20" e="0"/></R>)";
@@ -187,14 +189,15 @@ TEST_F(MultiPageComboTest, AnEntryTurnsTheOtherLayoutOffWhereTheModelSaysSo)
         DWORD from20, from23;
         int entry; // 1 "2 pages", 3 "Poster 2 x 2"
         DWORD to20, to23;
+        int shown; // the entry the list shows afterwards
     };
     const Case cases[] = {
-        {"poster recommends one page", true, false, R"(<y><F f="20"/><F f="23"/></y>)", 1, 0, 3, 0, 1},
-        {"poster recommends one page", true, false, R"(<y><F f="23"/><F f="20"/></y>)", 1, 0, 3, 0, 1},
-        {"pages recommend no poster", false, true, R"(<y><F f="20"/><F f="23"/></y>)", 0, 1, 1, 1, 0},
-        {"pages recommend no poster", false, true, R"(<y><F f="23"/><F f="20"/></y>)", 0, 1, 1, 1, 0},
-        {"no word on it", false, false, R"(<y><F f="20"/><F f="23"/></y>)", 1, 0, 3, 1, 1},
-        {"no word on it", false, false, R"(<y><F f="20"/><F f="23"/></y>)", 0, 1, 1, 1, 1},
+        {"poster recommends one page", true, false, R"(<y><F f="20"/><F f="23"/></y>)", 1, 0, 3, 0, 1, 3},
+        {"poster recommends one page", true, false, R"(<y><F f="23"/><F f="20"/></y>)", 1, 0, 3, 0, 1, 3},
+        {"pages recommend no poster", false, true, R"(<y><F f="20"/><F f="23"/></y>)", 0, 1, 1, 1, 0, 1},
+        {"pages recommend no poster", false, true, R"(<y><F f="23"/><F f="20"/></y>)", 0, 1, 1, 1, 0, 1},
+        {"no word on it", false, false, R"(<y><F f="20"/><F f="23"/></y>)", 1, 0, 3, 1, 1, 1},
+        {"no word on it", false, false, R"(<y><F f="20"/><F f="23"/></y>)", 0, 1, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.priority + " entry " + std::to_string(c.entry));
@@ -212,6 +215,7 @@ TEST_F(MultiPageComboTest, AnEntryTurnsTheOtherLayoutOffWhereTheModelSaysSo)
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), c.entry));
             EXPECT_EQ(Value(20), c.to20);
             EXPECT_EQ(Value(23), c.to23);
+            EXPECT_EQ(Selection(dialog, PagesId::MultiPage), c.shown) << "the list shows the layout that is on";
         });
     }
 }

@@ -110,9 +110,42 @@ TEST(ServerBadInputTest, TheIpv6LoopbackIsServedUnderAUriInBrackets)
         ASSERT_EQ(server::ParseServerOptions({"--listen", listen, "--store", "/nonexistent"}, &options), std::nullopt);
         EXPECT_EQ(server::BaseUriOf(options), "http://[::1]:8080");
     }
-    server::ServerOptions options;
-    EXPECT_EQ(server::ParseServerOptions({"--listen", "[::2]:8080", "--store", "/nonexistent"}, &options).value_or(""),
-              "--listen accepts loopback addresses only");
+}
+
+// The loopback host is taken by its name as by its addresses, and served on
+// 127.0.0.1; every other address is refused with what the server takes, the
+// edges of the loopback network included.
+TEST(ServerBadInputTest, ListenTakesTheLoopbackHostByNameOrAddressAndNothingElse)
+{
+    const std::string refused = "--listen accepts loopback addresses only (127.0.0.0/8, [::1] or localhost): the "
+                                "server takes jobs from this machine alone, and ";
+    const struct {
+        std::string listen;
+        std::string served; // empty: refused
+    } cases[] = {
+        {"localhost:8080", "http://127.0.0.1:8080"},
+        {"LocalHost:8080", "http://127.0.0.1:8080"},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"127.255.255.255:8080", "http://127.255.255.255:8080"},
+        {"128.0.0.1:8080", ""},
+        {"126.255.255.255:8080", ""},
+        {"[::2]:8080", ""},
+        {"localhost.example:8080", ""},
+        {"0.0.0.0:8080", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listen);
+        server::ServerOptions options;
+        const auto error = server::ParseServerOptions({"--listen", c.listen, "--store", "/nonexistent"}, &options);
+        if (c.served.empty()) {
+            const std::string host = c.listen.substr(0, c.listen.rfind(':'));
+            const std::string named = host.front() == '[' ? host.substr(1, host.size() - 2) : host;
+            EXPECT_EQ(error.value_or(""), refused + named + " is not one of them");
+            continue;
+        }
+        EXPECT_EQ(error, std::nullopt);
+        EXPECT_EQ(server::BaseUriOf(options), c.served);
+    }
 }
 
 TEST(ServerBadInputTest, ATlsFileThatIsAFolderIsNamedAsOne)

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace zq::server {
@@ -41,6 +42,18 @@ std::string NotACount(const std::string& option, const std::string& value)
 }
 
 constexpr char kIpv6Loopback[] = "::1";
+constexpr char kIpv4Loopback[] = "127.0.0.1";
+// The name of the loopback host wherever it is looked up (RFC 6761): served
+// on the IPv4 loopback address, which its clients reach whichever address of
+// it they try first.
+constexpr char kLoopbackName[] = "localhost";
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 bool IsLoopback(const std::string& host)
 {
@@ -118,8 +131,13 @@ const OptionEntry kValueOptions[] = {
          // [::1]:PORT, as a URI writes it, and ::1:PORT.
          if (options->host.size() > 2 && options->host.front() == '[' && options->host.back() == ']')
              options->host = options->host.substr(1, options->host.size() - 2);
+         if (EqualsNoCase(options->host, kLoopbackName))
+             options->host = kIpv4Loopback;
          if (!IsLoopback(options->host))
-             return "--listen accepts loopback addresses only";
+             return "--listen accepts loopback addresses only (127.0.0.0/8, [::1] or localhost): the server takes "
+                    "jobs from this machine alone, and " +
+                    (options->host.size() <= 80 ? options->host : options->host.substr(0, 80) + "...") +
+                    " is not one of them";
          return std::nullopt;
      }},
     {"--store",
@@ -173,7 +191,8 @@ bool Repeatable(const std::string& name) { return name == "--fail" || name == "-
 std::string ServerUsage()
 {
     return "usage: zqserver --listen 127.0.0.1:PORT --store DIR [options]\n"
-           "  --listen HOST:PORT         the loopback address to serve (127.0.0.0/8 or [::1])\n"
+           "  --listen HOST:PORT         the loopback address to serve (127.0.0.0/8, [::1] or localhost,\n"
+           "                             which is served as 127.0.0.1)\n"
            "  --store DIR                the folder of the server's jobs and its request log\n"
            "  --pages N                  pages a job may hold (default 100)\n"
            "  --page-size MiB            bytes a page may hold, in MiB (default 10)\n"

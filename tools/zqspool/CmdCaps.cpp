@@ -21,6 +21,8 @@ using zq::spool::Fail;
 
 constexpr const char* kCapsWhat = "caps";
 constexpr DWORD kFailed = static_cast<DWORD>(-1);
+// DrvDeviceCapabilities takes the index as a WORD.
+constexpr DWORD kLastIndex = 0xFFFF;
 
 enum class Format { Number, Hex, Words, Dwords, Points, Resolutions, Names };
 
@@ -83,7 +85,7 @@ bool FindCapability(const std::string& word, Capability& found)
             return true;
         }
     }
-    if (!numeric || number > 0xFFFF)
+    if (!numeric || number > kLastIndex)
         return false;
     found = {"", static_cast<WORD>(number), Format::Number, 0};
     return true;
@@ -128,7 +130,9 @@ int RunCaps(const Args& args)
         return Fail(kCapsWhat, zq::spool::CommandUsage(kCapsWhat));
     Capability capability{};
     if (!FindCapability(options.positional[1], capability))
-        return Fail(kCapsWhat, "unknown capability '" + options.positional[1] + "' (a number or a DC_ name)");
+        return Fail(kCapsWhat, "unknown capability '" + zq::spool::EchoInput(options.positional[1]) +
+                                   "': a capability is an index from 0 to " + std::to_string(kLastIndex) +
+                                   " (16 bits) or a DC_ name, DC_FIELDS to DC_MEDIATYPES");
     std::vector<BYTE> devMode;
     if (const std::string* file = options.Find("--devmode")) {
         std::string error;

@@ -611,8 +611,14 @@ int RunSendRaw(const Args& args)
     if (!ParseOptions(args, ValuedOptions("send-raw"), options, bad) || options.positional.size() != 2)
         return Fail("send-raw", bad.empty() ? CommandUsage("send-raw") : bad);
     DWORD chunk = kDefaultChunk;
+    // A write's count of bytes is 32 bits wide.
     if (const auto* text = options.Find("--chunk"); text && (!ParseDword(*text, chunk) || chunk == 0))
-        return Fail("send-raw", "--chunk must be a positive number of bytes");
+        return Fail("send-raw", "--chunk must be a number of bytes from 1 to 4294967295 (a write's 32-bit count), "
+                                "not " +
+                                    EchoInput(*text));
+    // The job's user is its owner and the name the port may log in as.
+    if (const auto* user = options.Find("--user"); user && user->empty())
+        return Fail("send-raw", "--user needs a name: the name is empty");
     // The job is its sender's: its owner in the queue (who may read and
     // cancel it) and the user the monitor logs in with. Only an administrator
     // sends a job as another user.

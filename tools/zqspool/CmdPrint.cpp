@@ -185,7 +185,7 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
             return false;
         }
         if (!warning.empty())
-            std::fprintf(stderr, "zqspool: print: %s: warning: %s\n", file.c_str(), warning.c_str());
+            Warn("print: " + file, warning);
     }
     return true;
 }
@@ -382,7 +382,7 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         setup, pages,
         [progress](std::size_t done, std::size_t total) {
             if (progress)
-                std::fprintf(stderr, "zqspool: print: page %zu of %zu\n", done, total);
+                ErrorLine("print: page " + std::to_string(done) + " of " + std::to_string(total));
         },
         [&interruption] { return interruption.Requested(); });
     // A job cancelled while it is written takes no more bytes, which ends
@@ -634,10 +634,10 @@ int RunPrint(const Args& given)
     if (const WORD line = DataMgr::StoredProductLine(target.printer.h); !givenDevMode.empty() && line != 0) {
         const std::string why = PrivatePartProblem(givenDevMode, static_cast<ConvDev::ProductLine>(line));
         if (!why.empty())
-            std::fprintf(stderr,
-                         "zqspool: print: %s: warning: %s: %s; the printer's driver keeps only its public fields "
-                         "and takes the rest from the printing preferences of %s\n",
-                         printerArg.c_str(), options.Find("--devmode")->c_str(), why.c_str(), printerArg.c_str());
+            Warn("print: " + printerArg, *options.Find("--devmode") + ": " + why +
+                                             "; the printer's driver keeps only its public fields and takes the "
+                                             "rest from the printing preferences of " +
+                                             printerArg);
     }
     // The document's settings: the --devmode file, else the user's printing
     // preferences; then what the command line names.
@@ -662,12 +662,18 @@ int RunPrint(const Args& given)
             givenDevMode, PrinterPapers(target.printer.h, target.name, target.configFile), settings.paperSize,
             settings.paperWidth, settings.paperLength);
         !warning.empty())
-        std::fprintf(stderr, "zqspool: print: %s: warning: %s: %s\n", printerArg.c_str(),
-                     options.Find("--devmode")->c_str(), warning.c_str());
+        Warn("print: " + printerArg, *options.Find("--devmode") + ": " + warning);
+    // So is each other public field of the record that names a value the
+    // printer does not take, which the driver replaced.
+    if (!givenDevMode.empty()) {
+        for (const std::string& warning : OutOfRangeFieldWarnings(
+                 givenDevMode, PrinterFieldsTaken(target.printer.h, target.name, target.configFile), target.jobDevMode))
+            Warn("print: " + printerArg, *options.Find("--devmode") + ": " + warning);
+    }
     // A picture stamp whose picture cannot be loaded draws nothing: the job
     // prints without it, and the user is told.
     for (const std::string& warning : StampsWithoutPicture(target.printer.h, target.jobDevMode))
-        std::fprintf(stderr, "zqspool: print: %s: warning: %s\n", printerArg.c_str(), warning.c_str());
+        Warn("print: " + printerArg, warning);
     const zq::rendercore::PageGeometry page = JobPage(settings);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;
@@ -684,8 +690,7 @@ int RunPrint(const Args& given)
         return Fail("print: " + printerArg, "authentication cancelled" + (why.empty() ? "" : ": " + why));
     }
     if (answer.Given() && !authentication.Shown())
-        std::fprintf(stderr, "zqspool: print: %s: warning: the printer asked for no authentication\n",
-                     printerArg.c_str());
+        Warn("print: " + printerArg, "the printer asked for no authentication");
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
     DocumentSetup setup = SetupFor(settings, page, target);

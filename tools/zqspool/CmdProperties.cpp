@@ -370,8 +370,7 @@ std::vector<std::string> MissingControls(UIProc::CDialogCommon* dialog)
 bool ReportMissing(const std::string& what, const std::vector<std::string>& missing)
 {
     for (const std::string& control : missing)
-        std::fprintf(stderr, "zqspool: %s: %s: %s has no class and is missing\n", kScreenshots, what.c_str(),
-                     control.c_str());
+        ErrorLine(std::string(kScreenshots) + ": " + what + ": " + control + " has no class and is missing");
     return missing.empty();
 }
 
@@ -545,10 +544,9 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
                     break;
             }
             if (!driver.Ran() && driver.Failure().empty()) {
-                std::fprintf(stderr,
-                             "zqspool: %s: dialog %u is left out: it shows only the message it is given, and no "
-                             "custom message of the printer's style template shows\n",
-                             kScreenshots, static_cast<unsigned>(id));
+                ErrorLine(std::string(kScreenshots) + ": dialog " + std::to_string(id) +
+                          " is left out: it shows only the message it is given, and no custom message of the "
+                          "printer's style template shows");
                 continue;
             }
         } else {
@@ -564,8 +562,8 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         // A picture of a dialog that did not run through is not kept.
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        std::fprintf(stderr, "zqspool: %s: dialog %u does not open%s\n", kScreenshots, static_cast<unsigned>(id),
-                     failure.empty() ? "" : (": " + failure).c_str());
+        ErrorLine(std::string(kScreenshots) + ": dialog " + std::to_string(id) + " does not open" +
+                  (failure.empty() ? "" : ": " + failure));
         all = false;
     }
     if (!all)

@@ -125,7 +125,7 @@ std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
 
 // Loads the DEVMODE file into the engine through the converter of the line;
 // 0 with the failure reported.
-int LoadDevmode(DataMgr::CDataManagerUniv& manager, int line, const std::string& file)
+int LoadDevmode(DataMgr::CDataManagerUniv& manager, int line, const std::string& file, const std::string& name)
 {
     std::vector<BYTE> record;
     if (std::string error; !zq::spool::ReadDevModeFile(file, record, error)) {
@@ -148,8 +148,20 @@ int LoadDevmode(DataMgr::CDataManagerUniv& manager, int line, const std::string&
         return Fail(kSettingsWhat, file + " is not a DEVMODE of this printer's line: " + why);
     }
     if (check < ConvDev::kCheckDamaged) {
-        return Fail(kSettingsWhat,
-                    file + " is not a DEVMODE of this printer's line (check " + std::to_string(check) + ")");
+        // Only a record without a private part gets here: it holds none of
+        // the driver's settings to list.
+        if (check == ConvDev::kCheckInvalid) {
+            return Fail(kSettingsWhat, file +
+                                           " is not a DEVMODE of this printer's driver: its public part is not "
+                                           "one (dmSpecVersion " +
+                                           std::to_string(devmode->dmSpecVersion) + ", dmSize " +
+                                           std::to_string(devmode->dmSize) + ")");
+        }
+        return Fail(kSettingsWhat, file +
+                                       " holds only a DEVMODE's public part (dmDriverExtra is 0), without the "
+                                       "driver's settings to list: give a DEVMODE of the printer's driver, as "
+                                       "zqspool devmode document " +
+                                       name + " --out FILE writes one");
     }
     if (converter->SetDEVMODEtoUICore(devmode, size, nullptr, 0, 0) == 0) {
         return Fail(kSettingsWhat, file + " cannot be loaded into the printer's settings");
@@ -192,7 +204,7 @@ int RunSettings(const Args& args)
                                        "the model's summaries cannot be read)");
     }
     if (const std::string* file = options.Find("--devmode");
-        file != nullptr && LoadDevmode(*manager, line, *file) != 0) {
+        file != nullptr && LoadDevmode(*manager, line, *file, name) != 0) {
         return 1;
     }
     IUIResource* names = manager->GetLightUIResource();

@@ -149,6 +149,9 @@ int RunStampBitmap(const Args& args)
     LONG height = 0;
     if (const std::string* size = options.Find("--size"); size && !ParseSize(*size, width, height))
         return Fail(kStampBitmapWhat, "the size must be WIDTHxHEIGHT in pixels, not '" + *size + "'");
+    if (width > zq::kMaxBitmapSide || height > zq::kMaxBitmapSide)
+        return Fail(kStampBitmapWhat, "a bitmap of " + *options.Find("--size") + " pixels is larger than a bitmap " +
+                                          "may be: at most " + std::to_string(zq::kMaxBitmapSide) + " pixels a side");
     DWORD bits = 24;
     if (const std::string* text = options.Find("--bits");
         text && (!zq::spool::ParseDword(*text, bits) ||

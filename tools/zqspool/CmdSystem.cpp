@@ -109,10 +109,8 @@ int RunInit(const zq::spool::Args& args)
         return zq::spool::Fail("init", "the registry of the system root " + root.string() +
                                            " cannot be used: " + ErrorText(status));
     if (narrowed > 0)
-        std::fprintf(stderr,
-                     "zqspool: init: warning: %zu files and folders of the system root %s were open to other users; "
-                     "they are now its owner's alone\n",
-                     narrowed, root.c_str());
+        zq::spool::Warn("init", std::to_string(narrowed) + " files and folders of the system root " + root.string() +
+                                    " were open to other users; they are now its owner's alone");
     std::printf("system root ready: %s\n", root.c_str());
     return 0;
 }

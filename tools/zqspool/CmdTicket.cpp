@@ -42,6 +42,7 @@ using zq::spool::OfferedFeature;
 using zq::spool::OfferedFeatures;
 using zq::spool::OfferedOption;
 using zq::spool::Options;
+using zq::spool::Warn;
 using zq::spool::Wide;
 
 // Tickets and DEVMODE records are small; anything larger is not one.
@@ -316,10 +317,8 @@ void WarnOfUndecodableSnapshot(const std::string& what, IXMLDOMDocument2* ticket
 {
     const std::optional<std::u16string> snapshot = ParameterInitText(ticket, u"PageDevmodeSnapshot");
     if (snapshot && !IsBase64Text(*snapshot))
-        std::fprintf(stderr,
-                     "zqspool: %s: warning: the ticket's DEVMODE snapshot (PageDevmodeSnapshot) is not base64: it "
-                     "changes nothing, the ticket's other settings apply\n",
-                     what.c_str());
+        Warn(what, "the ticket's DEVMODE snapshot (PageDevmodeSnapshot) is not base64: it changes nothing, the "
+                   "ticket's other settings apply");
 }
 
 // A ticket with only its root, for a DEVMODE converted without one.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/ZQDriverAPI.h"
+#include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WideFormat.h"
 #include "platform/spooler/Printers.h"
@@ -120,10 +121,13 @@ int ReadRequest(const Args& args, Request& request)
         return zq::spool::Fail(kZqdi2What, zq::spool::CommandUsage(kZqdi2What));
     request.printer = options.positional[0];
     if (options.positional.size() > 1) {
-        const auto id = Zqdi2Number(options.positional[1]);
-        if (!id || *id < 0)
-            return FailZqdi2("the function id is not a number: " + options.positional[1], ZQDI2_ERR_ARGUMENT);
-        request.function = static_cast<uint32_t>(*id);
+        // The API numbers functions with 32 bits and no sign.
+        DWORD id = 0;
+        if (!zq::spool::ParseDword(options.positional[1], id))
+            return FailZqdi2("the function id must be a whole number from 0 to 4294967295 (zqdi2 " + request.printer +
+                                 " lists the printer's), not " + zq::spool::EchoInput(options.positional[1]),
+                             ZQDI2_ERR_ARGUMENT);
+        request.function = id;
     }
     if (options.positional.size() > 2)
         request.value = options.positional[2];
@@ -329,8 +333,16 @@ int RunZqdi2(const Args& args)
         return bad;
     const std::u16string printerName = zq::spool::Wide(request.printer);
     HANDLE opened = nullptr;
-    if (request.printer.empty() || !OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, nullptr))
-        return FailZqdi2("no printer named " + request.printer, ZQDI2_ERR_NO_WRAPPER);
+    if (request.printer.empty())
+        return FailZqdi2(zq::spool::kEmptyPrinterName, ZQDI2_ERR_NO_WRAPPER);
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, nullptr)) {
+        // A printer that is there but cannot be opened (its installation did
+        // not finish, its name is too long) is named with its reason.
+        const DWORD why = GetLastError();
+        if (why == ERROR_INVALID_PRINTER_NAME)
+            return FailZqdi2("no printer named " + request.printer, ZQDI2_ERR_NO_WRAPPER);
+        return FailZqdi2(request.printer + ": " + zq::spool::ErrorText(why), ZQDI2_ERR_NO_WRAPPER);
+    }
     PrinterHandle printer(opened);
     ModuleHandle module = LoadDriverModule(printer.get());
     Exports api;

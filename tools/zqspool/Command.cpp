@@ -171,11 +171,29 @@ std::string EchoInput(const std::string& input)
     return input.substr(0, cut) + "... (" + std::to_string(characters) + " characters)";
 }
 
+namespace {
+
+void AppendHexEscape(std::string& field, unsigned char byte)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    field += "\\x";
+    field += kHex[byte >> 4];
+    field += kHex[byte & 0xF];
+}
+
+// The lead byte of the UTF-8 form of U+0080 to U+00BF; the C1 controls are
+// U+0080 to U+009F.
+constexpr unsigned char kLatin1SupplementLead = 0xC2;
+constexpr unsigned char kLastC1Trail = 0x9F;
+
+} // namespace
+
 std::string OneLineField(const std::string& text)
 {
     std::string field;
     field.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '\n': field += "\\n"; continue;
@@ -184,10 +202,12 @@ std::string OneLineField(const std::string& text)
         default: break;
         }
         if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            field += "\\x";
-            field += kHex[byte >> 4];
-            field += kHex[byte & 0xF];
+            AppendHexEscape(field, byte);
+        } else if (byte == kLatin1SupplementLead && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= kLastC1Trail) {
+            AppendHexEscape(field, byte);
+            AppendHexEscape(field, static_cast<unsigned char>(text[++i]));
         } else {
             field += c;
         }
@@ -234,6 +254,14 @@ std::string CutLongWords(const std::string& text)
 
 } // namespace
 
+void ErrorLine(const std::string& line)
+{
+    // Cut first, then escaped: an escape is never cut in two.
+    std::fprintf(stderr, "zqspool: %s\n", OneLineField(CutLongWords(line)).c_str());
+}
+
+void Warn(const std::string& what, const std::string& text) { ErrorLine(what + ": warning: " + text); }
+
 int Fail(const std::string& what, const std::string& reason)
 {
     // A model or style document the driver refused for its size is why
@@ -244,7 +272,9 @@ int Fail(const std::string& what, const std::string& reason)
         cause = "the driver's file " + zq::HostPathOf(refused->path.c_str()).string() + " holds " +
                 std::to_string(refused->size) + " bytes, more than the " + std::to_string(refused->limit >> 20) +
                 " MiB the driver reads of a model or style document";
-    std::fprintf(stderr, "zqspool: %s: %s\n", CutLongWords(what).c_str(), CutLongWords(cause).c_str());
+    // Each part is cut on its own, so that the colon between them is no part
+    // of an echoed word.
+    ErrorLine(CutLongWords(what) + ": " + CutLongWords(cause));
     return 1;
 }
 

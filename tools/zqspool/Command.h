@@ -81,7 +81,16 @@ inline constexpr char kEmptyPrinterName[] = "no printer named: the printer name 
 // Why a job's data is refused to the caller, in the words cancel-job uses.
 inline constexpr char kOwnerOnlyData[] = "only the job's owner or an administrator may read its data";
 
-// Prints "zqspool: <what>: <reason>" and returns the failure exit code.
+// Writes "zqspool: <line>" to standard error as one line: its control
+// characters are written as OneLineField writes them and a word too long for
+// a line is cut as EchoInput cuts it, so that no name, file or text a message
+// echoes can split the line or act on the terminal. Every error and warning
+// line of zqspool goes through it.
+void ErrorLine(const std::string& line);
+// A warning through ErrorLine: "zqspool: <what>: warning: <text>".
+void Warn(const std::string& what, const std::string& text);
+// Prints "zqspool: <what>: <reason>" through ErrorLine and returns the failure
+// exit code.
 int Fail(const std::string& what, const std::string& reason);
 // The same with the text of a Win32 error code as the reason.
 int FailCode(const std::string& what, DWORD code);
@@ -110,8 +119,10 @@ bool PortServerUrl(const std::string& url, std::string& full, std::string& bad);
 inline constexpr std::size_t kEchoedInputBytes = 80;
 std::string EchoInput(const std::string& input);
 // A name from the queue (a job's user or document) as one field of one line:
-// a control character (a line break, a tab) is written as its C escape
-// (\n, \t, \xHH), so that what a user named a job cannot split or add a line.
+// a control character (a line break, a tab, an escape, and the C1 controls
+// U+0080 to U+009F, which terminals also act on) is written as its C escape
+// (\n, \t, \xHH for each of its bytes), so that what a user named a job
+// cannot split or add a line nor drive the terminal.
 std::string OneLineField(const std::string& text);
 
 // Parsing helpers shared by the groups.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/Registry.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Monitor.h"
 #include "platform/spooler/Printers.h"
@@ -9,6 +10,30 @@
 #include "tools/zqspool/MonitorLog.h"
 
 namespace zq::spool {
+namespace {
+
+// The bit of the monitor's log mask (its registry value Log) that logs errors;
+// 2 logs warnings and 4 everything else.
+constexpr DWORD kErrorLogBit = 1;
+
+// Why the monitor logged no reason when its log mask leaves errors out: the
+// value it has and the value that logs them; empty while errors are logged.
+std::string ErrorLogSwitch(const std::u16string& monitor)
+{
+    const std::u16string key = std::u16string(kMonitorsKey) + u"\\" + monitor;
+    DWORD mask = 0;
+    DWORD size = sizeof(mask);
+    const bool set = RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), u"Log", RRF_RT_REG_DWORD, nullptr, &mask, &size) ==
+                     ERROR_SUCCESS;
+    if (set && (mask & kErrorLogBit) != 0)
+        return {};
+    return ": the value Log of its registry key HKLM\\" + Narrow(key) + " is " +
+           (set ? std::to_string(mask) : "not set (0)") +
+           ", and the monitor logs errors only while that value has bit 1 set: 1 logs errors, 3 errors and "
+           "warnings, 7 everything";
+}
+
+} // namespace
 
 std::string CancelledJobText(const std::u16string& printer, DWORD jobId)
 {
@@ -51,13 +76,11 @@ int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, Jo
         return Fail(request.what, error);
     const MonitorFailure failure = log.Failure();
     if (failure.cause.empty())
-        return Fail(request.what, error + ": " + ErrorText(status) +
-                                      "; the monitor logged no reason (its log is on when the value Log of its "
-                                      "registry key is 1 or more)");
+        return Fail(request.what, error + ": " + ErrorText(status) + "; the monitor logged no reason" +
+                                      ErrorLogSwitch(request.monitor));
     // What failed and why first; where the monitor's own lines are after.
     Fail(request.what, "the job failed: " + failure.cause);
-    std::fprintf(stderr, "zqspool: %s: %s; the monitor's log %s has the details\n", request.what.c_str(), error.c_str(),
-                 failure.logFile.string().c_str());
+    ErrorLine(request.what + ": " + error + "; the monitor's log " + failure.logFile.string() + " has the details");
     return 1;
 }
 

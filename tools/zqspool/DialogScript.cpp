@@ -35,6 +35,8 @@ constexpr NamedValue kKeys[] = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"tab"
 constexpr NamedValue kChordKeys[] = {{"f4", VK_F4}};
 constexpr NamedValue kModifiers[] = {{"ctrl", zq::ui::KeyCtrl}, {"alt", zq::ui::KeyAlt}, {"shift", zq::ui::KeyShift}};
 constexpr NamedValue kAnswers[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+// The last entry --select can name: a list's index is a signed int.
+constexpr DWORD kLastEntry = 0x7FFFFFFF;
 // The answer that ticks a custom message's check box before OK.
 constexpr char kOkAndSuppress[] = "ok+suppress";
 constexpr NamedValue kButtons[] = {{"ok", PSBTN_OK}, {"apply", PSBTN_APPLYNOW}, {"cancel", PSBTN_CANCEL}};
@@ -207,12 +209,14 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
     } else if (name == "select") {
         action.kind = ActionKind::Select;
         DWORD index = 0;
-        if (SplitControlValue(value, action.controlId, rest) && ParseDword(rest, index) && index <= 0x7FFFFFFF) {
+        if (SplitControlValue(value, action.controlId, rest) && ParseDword(rest, index) && index <= kLastEntry) {
             action.index = static_cast<int>(index);
             return true;
         }
-        if (!rest.empty() && rest[0] == '-') {
-            bad = "malformed option " + action.option + ": a list's entries are numbered from 0";
+        // A number below the first entry or past the last an index can name.
+        if (!rest.empty() && (rest[0] == '-' || rest.find_first_not_of("0123456789") == std::string::npos)) {
+            bad = "malformed option " + action.option + ": a list's entries are numbered from 0 (at most " +
+                  std::to_string(kLastEntry) + ")";
             return false;
         }
     } else if (name == "text") {

@@ -17,6 +17,7 @@
 
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
+#include "tools/zqspool/Command.h"
 
 namespace zq::spool {
 namespace {
@@ -162,7 +163,7 @@ void JobInterruption::Release()
 
 int JobInterruption::Finish(const std::string& what) const
 {
-    std::fprintf(stderr, "zqspool: %s: interrupted; the job was ended and removed from the queue\n", what.c_str());
+    ErrorLine(what + ": interrupted; the job was ended and removed from the queue");
     return kSignalExitBase + signal_.load();
 }
 
@@ -184,7 +185,7 @@ void JobInterruption::Watch()
         if (!undo_.empty() && !stopping_) {
             for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo)
                 (*undo)();
-            std::fprintf(stderr, "zqspool: interrupted; what the run stored was put back\n");
+            ErrorLine("interrupted; what the run stored was put back");
             std::fflush(stderr);
             ::_exit(kSignalExitBase + signal);
         }
@@ -210,7 +211,7 @@ void JobInterruption::Watch()
         return;
     const bool removed = held_.has_value();
     RemoveHeldJobLocked();
-    std::fprintf(stderr, "zqspool: interrupted%s\n", removed ? "; the job was removed from the queue" : "");
+    ErrorLine(std::string("interrupted") + (removed ? "; the job was removed from the queue" : ""));
     std::fflush(stderr);
     ::_exit(kSignalExitBase + signal);
 }

@@ -99,8 +99,7 @@ void CKeptStores::Restore()
         // (as the ready flag a status monitor the run started sets).
         std::vector<std::string> left;
         if (const DWORD rc = registry_.PutBack(left); rc != ERROR_SUCCESS)
-            std::fprintf(stderr, "zqspool: warning: what the run wrote to the registry cannot be put back: %s\n",
-                         ErrorText(rc).c_str());
+            ErrorLine("warning: what the run wrote to the registry cannot be put back: " + ErrorText(rc));
         left.clear();
         const bool tracingOnAtEnd = (StoredTraceMode() & kTraceEntriesBit) != 0;
         store_.PutBack(left);
@@ -125,8 +124,7 @@ void CKeptStores::RestoreTraceLog(bool runTraced)
         std::ofstream out(traceLog_, std::ios::binary | std::ios::trunc);
         out.write(traceBytes_->data(), static_cast<std::streamsize>(traceBytes_->size()));
         if (!out.flush())
-            std::fprintf(stderr, "zqspool: warning: the trace log %s deleted during the run cannot be put back\n",
-                         traceLog_.string().c_str());
+            ErrorLine("warning: the trace log " + traceLog_.string() + " deleted during the run cannot be put back");
     } else if (runTraced && there) {
         const std::optional<std::string> now = ReadRegularFile(traceLog_, kMaxTraceLogBytes * 2);
         if (!traceLogWas_) {

@@ -314,10 +314,8 @@ void CKeptUserData::RestoreUserImage() const
     // no program's save in between is lost.
     const UICore::CUserImageLock lock(userImagePath_);
     if (!lock.Held()) {
-        std::fprintf(stderr,
-                     "zqspool: warning: the driver's user data cannot be put back: another program kept the file %s "
-                     "locked for longer than a save takes\n",
-                     userImage_.string().c_str());
+        ErrorLine("warning: the driver's user data cannot be put back: another program kept the file " +
+                  userImage_.string() + " locked for longer than a save takes");
         return;
     }
     const std::optional<std::string> now = ReadFile(userImage_);
@@ -336,7 +334,7 @@ void CKeptUserData::RestoreUserImage() const
             std::error_code ignored;
             std::filesystem::remove(userImage_, ignored);
         } else if (!WriteOutputFile(userImage_.string(), *userBytes_, reason)) {
-            std::fprintf(stderr, "zqspool: warning: the driver's user data cannot be put back: %s\n", reason.c_str());
+            ErrorLine("warning: the driver's user data cannot be put back: " + reason);
         }
         return;
     }
@@ -347,11 +345,10 @@ void CKeptUserData::RestoreUserImage() const
     if (now && run &&
         (!WithoutRunEntries(userBytes_, *now, *run, merged, reason) ||
          (merged && !WriteOutputFile(userImage_.string(), *merged, reason))))
-        std::fprintf(stderr, "zqspool: warning: the driver's user data cannot be put back: %s\n", reason.c_str());
-    std::fprintf(stderr,
-                 "zqspool: warning: the driver's user data file %s was saved by another program during the run; "
-                 "only what the run stored was taken back, the rest is left as that program saved it\n",
-                 userImage_.string().c_str());
+        ErrorLine("warning: the driver's user data cannot be put back: " + reason);
+    ErrorLine("warning: the driver's user data file " + userImage_.string() +
+              " was saved by another program during the run; only what the run stored was taken back, the rest is "
+              "left as that program saved it");
 }
 
 // The run wrote the value through an administrator's handle; it is put back
@@ -373,11 +370,9 @@ void CKeptUserData::RestoreAdminValue() const
         std::string reason;
         const std::optional<std::string> before = adminValue_ ? std::optional(text(adminValue_->bytes)) : std::nullopt;
         if (now && run && !WithoutRunEntries(before, text(now->bytes), *run, merged, reason))
-            std::fprintf(stderr, "zqspool: warning: the printer's administrator image cannot be put back: %s\n",
-                         reason.c_str());
-        std::fprintf(stderr,
-                     "zqspool: warning: the printer's administrator image was saved by another program during the "
-                     "run; only what the run stored was taken back, the rest is left as that program saved it\n");
+            ErrorLine("warning: the printer's administrator image cannot be put back: " + reason);
+        ErrorLine("warning: the printer's administrator image was saved by another program during the run; only "
+                  "what the run stored was taken back, the rest is left as that program saved it");
         if (!merged)
             return;
         back = SAdminValue{now->type, std::vector<BYTE>(merged->begin(), merged->end())};

@@ -19,10 +19,15 @@ namespace {
 
 using CapsFn = DWORD(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 
-constexpr WORD kPapersIndex = 2;      // DC_PAPERS: a WORD paper code each
-constexpr WORD kPaperSizeIndex = 3;   // DC_PAPERSIZE: a POINT in 0.1 mm each
-constexpr WORD kPaperNamesIndex = 16; // DC_PAPERNAMES: 64 characters each
+constexpr WORD kPapersIndex = 2;       // DC_PAPERS: a WORD paper code each
+constexpr WORD kPaperSizeIndex = 3;    // DC_PAPERSIZE: a POINT in 0.1 mm each
+constexpr WORD kBinsIndex = 6;         // DC_BINS: a WORD bin code each
+constexpr WORD kBinNamesIndex = 12;    // DC_BINNAMES: 24 characters each
+constexpr WORD kResolutionsIndex = 13; // DC_ENUMRESOLUTIONS: two LONGs each
+constexpr WORD kPaperNamesIndex = 16;  // DC_PAPERNAMES: 64 characters each
+constexpr WORD kCopiesIndex = 18;      // DC_COPIES: the answer itself
 constexpr std::size_t kPaperNameChars = 64;
+constexpr std::size_t kBinNameChars = 24;
 constexpr DWORD kCapsFailed = static_cast<DWORD>(-1);
 // No driver offers more papers than this; an answer beyond it is no answer.
 constexpr DWORD kMostPapers = 4096;
@@ -49,6 +54,34 @@ std::vector<BYTE> CapabilityEntries(CapsFn* caps, HANDLE printer, std::u16string
     return entries;
 }
 
+// The DrvDeviceCapabilities of a printer's configuration module, loaded
+// while the object lives; Loaded() is false for a printer without one.
+class DriverCapabilities {
+public:
+    DriverCapabilities(HANDLE printer, const std::u16string& printerName, const std::u16string& configFile)
+        : printer_(printer), device_(printerName)
+    {
+        if (!configFile.empty())
+            module_.reset(LoadLibraryW(configFile.c_str()));
+        if (!module_ || !BindProc(module_.get(), "DrvDeviceCapabilities", caps_))
+            caps_ = nullptr;
+    }
+    bool Loaded() const { return caps_ != nullptr; }
+    // The entries of `entryBytes` bytes each of an index that answers a list.
+    std::vector<BYTE> Entries(WORD index, std::size_t entryBytes)
+    {
+        return caps_ ? CapabilityEntries(caps_, printer_, device_, index, entryBytes) : std::vector<BYTE>();
+    }
+    // The answer of an index that answers a number; kCapsFailed without one.
+    DWORD Number(WORD index) { return caps_ ? caps_(printer_, device_.data(), index, nullptr, nullptr) : kCapsFailed; }
+
+private:
+    HANDLE printer_;
+    std::u16string device_;
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module_;
+    CapsFn* caps_ = nullptr;
+};
+
 std::vector<PrinterPaper> CorePapers()
 {
     std::vector<PrinterPaper> papers;
@@ -59,28 +92,31 @@ std::vector<PrinterPaper> CorePapers()
     return papers;
 }
 
+// A name of `chars` characters at most, ended by a null unless it fills them.
+std::u16string SlotName(const BYTE* at, std::size_t chars)
+{
+    std::u16string name(chars, u'\0');
+    std::memcpy(name.data(), at, chars * sizeof(char16_t));
+    name.resize(std::min(name.find(u'\0'), chars));
+    return name;
+}
+
 std::vector<PrinterPaper> DriverPapers(HANDLE printer, const std::u16string& printerName,
                                        const std::u16string& configFile)
 {
-    if (configFile.empty())
+    DriverCapabilities caps(printer, printerName, configFile);
+    if (!caps.Loaded())
         return {};
-    std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module(LoadLibraryW(configFile.c_str()));
-    CapsFn* caps = nullptr;
-    if (!module || !BindProc(module.get(), "DrvDeviceCapabilities", caps))
-        return {};
-    std::u16string device = printerName;
-    const std::vector<BYTE> codes = CapabilityEntries(caps, printer, device, kPapersIndex, sizeof(WORD));
-    const std::vector<BYTE> names = CapabilityEntries(caps, printer, device, kPaperNamesIndex,
-                                                      kPaperNameChars * sizeof(char16_t));
-    const std::vector<BYTE> sizes = CapabilityEntries(caps, printer, device, kPaperSizeIndex, 2 * sizeof(LONG));
+    const std::vector<BYTE> codes = caps.Entries(kPapersIndex, sizeof(WORD));
+    const std::vector<BYTE> names = caps.Entries(kPaperNamesIndex, kPaperNameChars * sizeof(char16_t));
+    const std::vector<BYTE> sizes = caps.Entries(kPaperSizeIndex, 2 * sizeof(LONG));
     const std::size_t count = codes.size() / sizeof(WORD);
     if (count == 0 || names.size() != count * kPaperNameChars * sizeof(char16_t))
         return {};
     std::vector<PrinterPaper> papers(count);
     for (std::size_t i = 0; i < count; ++i) {
         std::memcpy(&papers[i].code, codes.data() + i * sizeof(WORD), sizeof(WORD));
-        const auto* name = reinterpret_cast<const char16_t*>(names.data() + i * kPaperNameChars * sizeof(char16_t));
-        papers[i].name.assign(name, std::find(name, name + kPaperNameChars, u'\0'));
+        papers[i].name = SlotName(names.data() + i * kPaperNameChars * sizeof(char16_t), kPaperNameChars);
         if (sizes.size() == count * 2 * sizeof(LONG)) {
             LONG size[2] = {};
             std::memcpy(size, sizes.data() + i * sizeof(size), sizeof(size));
@@ -239,6 +275,165 @@ std::string UnofferedPaperWarning(const std::vector<BYTE>& devMode, const std::v
         printsOn += " of " + millimetres(jobWidth) + " x " + millimetres(jobLength) + " mm";
     return "it names paper code " + std::to_string(asked) +
            ", which the printer does not offer (its papers: " + offered + "); the job prints on " + printsOn;
+}
+
+PrinterFieldValues PrinterFieldsTaken(HANDLE printer, const std::u16string& printerName,
+                                      const std::u16string& configFile)
+{
+    PrinterFieldValues taken;
+    DriverCapabilities caps(printer, printerName, configFile);
+    if (!caps.Loaded())
+        return taken;
+    if (const DWORD copies = caps.Number(kCopiesIndex); copies != kCapsFailed)
+        taken.mostCopies = copies;
+    const std::vector<BYTE> bins = caps.Entries(kBinsIndex, sizeof(WORD));
+    const std::vector<BYTE> names = caps.Entries(kBinNamesIndex, kBinNameChars * sizeof(char16_t));
+    const std::size_t count = bins.size() / sizeof(WORD);
+    for (std::size_t i = 0; i < count; ++i) {
+        WORD code = 0;
+        std::memcpy(&code, bins.data() + i * sizeof(WORD), sizeof(WORD));
+        const bool named = names.size() == count * kBinNameChars * sizeof(char16_t);
+        taken.sources.emplace_back(
+            code, named ? SlotName(names.data() + i * kBinNameChars * sizeof(char16_t), kBinNameChars) : u"");
+    }
+    const std::vector<BYTE> resolutions = caps.Entries(kResolutionsIndex, 2 * sizeof(LONG));
+    for (std::size_t i = 0; i + 2 * sizeof(LONG) <= resolutions.size(); i += 2 * sizeof(LONG)) {
+        LONG across = 0;
+        std::memcpy(&across, resolutions.data() + i, sizeof(LONG));
+        if (std::find(taken.resolutions.begin(), taken.resolutions.end(), across) == taken.resolutions.end())
+            taken.resolutions.push_back(across);
+    }
+    return taken;
+}
+
+namespace {
+
+// One public field a DEVMODE may name out of range: the words of its value,
+// whether the printer takes it, what the printer takes, and what the job
+// prints with.
+struct FieldCheck {
+    const char* field;
+    DWORD bit;
+    std::string (*given)(const DEVMODEW& dm);
+    bool (*takes)(const DEVMODEW& dm, const PrinterFieldValues& taken);
+    std::string (*range)(const PrinterFieldValues& taken);
+    std::string (*printed)(const rendercore::JobSettings& job, const PrinterFieldValues& taken);
+};
+
+std::string SourceWords(WORD code, const PrinterFieldValues& taken)
+{
+    for (const auto& [bin, name] : taken.sources)
+        if (bin == code && !name.empty())
+            return Narrow(name) + " (" + std::to_string(code) + ")";
+    return "paper source code " + std::to_string(code);
+}
+
+std::string QualityWords(SHORT quality)
+{
+    switch (quality) {
+    case DMRES_DRAFT: return "draft quality (-1)";
+    case DMRES_LOW: return "low quality (-2)";
+    case DMRES_MEDIUM: return "medium quality (-3)";
+    case DMRES_HIGH: return "high quality (-4)";
+    default: return quality > 0 ? std::to_string(quality) + " dpi" : "print quality " + std::to_string(quality);
+    }
+}
+
+const FieldCheck kFieldChecks[] = {
+    {"dmCopies", DM_COPIES, [](const DEVMODEW& dm) { return std::to_string(dm.dmCopies) + " copies"; },
+     [](const DEVMODEW& dm, const PrinterFieldValues& taken) {
+         return dm.dmCopies >= 1 && (taken.mostCopies == 0 || static_cast<DWORD>(dm.dmCopies) <= taken.mostCopies);
+     },
+     [](const PrinterFieldValues& taken) {
+         return taken.mostCopies ? "it prints 1 to " + std::to_string(taken.mostCopies) + " copies"
+                                 : std::string("it prints 1 copy or more");
+     },
+     [](const rendercore::JobSettings& job, const PrinterFieldValues&) {
+         return std::to_string(job.copies) + (job.copies == 1 ? " copy" : " copies");
+     }},
+    {"dmOrientation", DM_ORIENTATION,
+     [](const DEVMODEW& dm) { return "orientation " + std::to_string(dm.dmOrientation); },
+     [](const DEVMODEW& dm, const PrinterFieldValues&) {
+         return dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE;
+     },
+     [](const PrinterFieldValues&) { return std::string("it takes 1 portrait or 2 landscape"); },
+     [](const rendercore::JobSettings& job, const PrinterFieldValues&) {
+         return std::string(job.orientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait");
+     }},
+    {"dmDefaultSource", DM_DEFAULTSOURCE,
+     [](const DEVMODEW& dm) { return "paper source code " + std::to_string(dm.dmDefaultSource); },
+     [](const DEVMODEW& dm, const PrinterFieldValues& taken) {
+         return taken.sources.empty() ||
+                std::any_of(taken.sources.begin(), taken.sources.end(), [&dm](const auto& source) {
+                    return source.first == static_cast<WORD>(dm.dmDefaultSource);
+                });
+     },
+     [](const PrinterFieldValues& taken) {
+         std::string sources;
+         for (const auto& source : taken.sources)
+             sources += (sources.empty() ? "" : ", ") + SourceWords(source.first, taken);
+         return "its paper sources: " + sources;
+     },
+     [](const rendercore::JobSettings& job, const PrinterFieldValues& taken) {
+         return "from " + SourceWords(job.publicSource, taken);
+     }},
+    {"dmPrintQuality", DM_PRINTQUALITY, [](const DEVMODEW& dm) { return QualityWords(dm.dmPrintQuality); },
+     [](const DEVMODEW& dm, const PrinterFieldValues& taken) {
+         if (dm.dmPrintQuality >= DMRES_HIGH && dm.dmPrintQuality <= DMRES_DRAFT)
+             return true;
+         return dm.dmPrintQuality > 0 &&
+                (taken.resolutions.empty() || std::find(taken.resolutions.begin(), taken.resolutions.end(),
+                                                        dm.dmPrintQuality) != taken.resolutions.end());
+     },
+     [](const PrinterFieldValues& taken) {
+         std::string dpi;
+         for (const LONG resolution : taken.resolutions)
+             dpi += (dpi.empty() ? "" : ", ") + std::to_string(resolution);
+         return "it takes a quality of -1 to -4, draft to high" + (dpi.empty() ? "" : ", or " + dpi + " dpi");
+     },
+     [](const rendercore::JobSettings& job, const PrinterFieldValues&) {
+         return "at " + std::to_string(job.dpiX) + " x " + std::to_string(job.dpiY) + " dpi" +
+                (job.highQuality ? " in high quality" : "");
+     }},
+    {"dmDuplex", DM_DUPLEX, [](const DEVMODEW& dm) { return "two-sided printing " + std::to_string(dm.dmDuplex); },
+     [](const DEVMODEW& dm, const PrinterFieldValues&) {
+         return dm.dmDuplex >= DMDUP_SIMPLEX && dm.dmDuplex <= DMDUP_HORIZONTAL;
+     },
+     [](const PrinterFieldValues&) { return std::string("it takes 1 one-sided, 2 long edge or 3 short edge"); },
+     [](const rendercore::JobSettings& job, const PrinterFieldValues&) {
+         return std::string(!job.duplex                          ? "one-sided"
+                            : job.duplexKind == DMDUP_HORIZONTAL ? "two-sided on the short edge"
+                                                                 : "two-sided on the long edge");
+     }},
+    {"dmCollate", DM_COLLATE, [](const DEVMODEW& dm) { return "collation " + std::to_string(dm.dmCollate); },
+     [](const DEVMODEW& dm, const PrinterFieldValues&) {
+         return dm.dmCollate == DMCOLLATE_FALSE || dm.dmCollate == DMCOLLATE_TRUE;
+     },
+     [](const PrinterFieldValues&) { return std::string("it takes 0 uncollated or 1 collated"); },
+     [](const rendercore::JobSettings& job, const PrinterFieldValues&) {
+         return std::string(job.collate ? "collated" : "uncollated");
+     }},
+};
+
+} // namespace
+
+std::vector<std::string> OutOfRangeFieldWarnings(const std::vector<BYTE>& devMode, const PrinterFieldValues& taken,
+                                                 const std::vector<BYTE>& jobDevMode)
+{
+    if (devMode.size() < sizeof(DEVMODEW))
+        return {};
+    DEVMODEW given{};
+    std::memcpy(&given, devMode.data(), sizeof given);
+    const rendercore::JobSettings job = rendercore::ReadJobDevMode(jobDevMode);
+    std::vector<std::string> warnings;
+    for (const FieldCheck& check : kFieldChecks) {
+        if ((given.dmFields & check.bit) == 0 || check.takes(given, taken))
+            continue;
+        warnings.push_back("it names " + check.given(given) + " (" + check.field +
+                           "), which the printer does not take (" + check.range(taken) + "); the job prints " +
+                           check.printed(job, taken));
+    }
+    return warnings;
 }
 
 bool CheckPageOptionValues(const Options& options, std::string& error)

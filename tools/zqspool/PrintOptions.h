@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -46,5 +47,25 @@ bool ApplyPageOptions(const Options& options, const std::u16string& printerName,
 // empty when the record names no paper or one the printer has.
 std::string UnofferedPaperWarning(const std::vector<BYTE>& devMode, const std::vector<PrinterPaper>& papers,
                                   WORD jobPaper, std::int32_t jobWidth, std::int32_t jobLength);
+
+// What the printer takes in the public fields of a DEVMODE beside its paper,
+// as its driver's configuration module answers DC_COPIES, DC_BINS with
+// DC_BINNAMES and DC_ENUMRESOLUTIONS; what the driver does not answer is
+// left empty (0 copies, no sources, no resolutions) and not checked.
+struct PrinterFieldValues {
+    DWORD mostCopies = 0;
+    std::vector<std::pair<WORD, std::u16string>> sources; // bin code, name
+    std::vector<LONG> resolutions;                        // dots per inch across
+};
+PrinterFieldValues PrinterFieldsTaken(HANDLE printer, const std::u16string& printerName,
+                                      const std::u16string& configFile);
+
+// For each public field the --devmode record declares with a value the
+// printer does not take (copies, orientation, paper source, print quality,
+// two-sided printing, collation), the words of a warning saying so, what the
+// printer takes and what the job prints with (`jobDevMode`, the record the
+// driver made of it): one line each, in the order of the fields.
+std::vector<std::string> OutOfRangeFieldWarnings(const std::vector<BYTE>& devMode, const PrinterFieldValues& taken,
+                                                 const std::vector<BYTE>& jobDevMode);
 
 } // namespace zq::spool
