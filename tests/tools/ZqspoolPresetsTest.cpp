@@ -64,15 +64,15 @@ TEST_F(ZqspoolPresetsTest, ListsThePresetsInTheUsersOrderWithTheHiddenMark)
 {
     const ProcessResult plain = Zqspool({"presets", "Ink"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(IdsAndMarks(plain.out), (std::vector<std::string>{"0 model", "1 model", "2 model"}));
-    for (const char* name : {"Default Settings", "Everyday Printing", "Quick Printing"})
+    EXPECT_EQ(IdsAndMarks(plain.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "20 model"}));
+    for (const char* name : {"Default Settings", "Everyday Printing", "Quick Printing", "No Preset"})
         EXPECT_NE(plain.out.find(name), std::string::npos) << "the model's name of its preset: " << plain.out;
 
-    // 2 first, 1 hidden, a word of a preset that is gone, and 0 follows in element order.
+    // 2 first, 1 hidden, a word of a preset that is gone, and 0 and 20 follow in element order.
     WriteOrder({2, 0x8001, 0x2711});
     const ProcessResult ordered = Zqspool({"presets", "Ink"});
     ASSERT_EQ(ordered.exitCode, 0) << ordered.err;
-    EXPECT_EQ(IdsAndMarks(ordered.out), (std::vector<std::string>{"2 model", "1 hidden", "0 model"}));
+    EXPECT_EQ(IdsAndMarks(ordered.out), (std::vector<std::string>{"2 model", "1 hidden", "0 model", "20 model"}));
 }
 
 TEST_F(ZqspoolPresetsTest, BadInputIsOneLine)
