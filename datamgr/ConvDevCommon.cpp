@@ -238,6 +238,9 @@ int CConvDevCommon::TakeCallerDEVMODE(const BYTE* record, int check, bool* priva
     if ((ReadRecordU32(DevmodeImage(), DevOffset::kStateWord) & kStateClientSide) != 0) {
         SetClientMade();
     }
+    if (*privateInput) {
+        KeepChosenUserPaper(DevmodeImage());
+    }
     return 1;
 }
 

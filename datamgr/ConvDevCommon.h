@@ -293,6 +293,7 @@ private:
     bool DuplexDisagrees(const BYTE* image) const;
     bool Locked() const;
     bool PaperListLacks(LONG paper);
+    void KeepChosenUserPaper(BYTE* image);
     void CarrySkipProhibitCase(const BYTE* image, DWORD functionId);
     bool ElementMatchesResolution(DWORD functionId, DWORD eid, LONG horizontal, LONG vertical);
     bool FindQualityForResolution(LONG horizontal, LONG vertical, DWORD* eid);

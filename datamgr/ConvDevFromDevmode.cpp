@@ -311,6 +311,49 @@ bool CConvDevCommon::PaperListLacks(LONG paper)
     return true;
 }
 
+// A user paper size the record chose stays the paper it chose. Its number
+// may name no size now, or, once the size was deleted and the next size
+// saved took the number, a size of other dimensions: the record is then read
+// as the custom size of the width and length it was chosen with (the private
+// part keeps them beside the number), never as the other size.
+void CConvDevCommon::KeepChosenUserPaper(BYTE* image)
+{
+    constexpr DWORD kPaper = 9;
+    constexpr LONG kFirstUserPaper = 10000;
+    constexpr DWORD kPaperSizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
+    constexpr LONG kLargestPublicSize = 32767;
+    const LONG chosen = ReadRecordU16(image, Paper);
+    const LONG width = ReadRecordU16(image, PaperWidth);
+    const LONG length = ReadRecordU16(image, PaperLength);
+    if (chosen < kFirstUserPaper || width == 0 || length == 0 ||
+        Engine()->FindElementNode(kPaper, static_cast<DWORD>(kUserPaper)) == nullptr) {
+        return;
+    }
+    // A caller that named another paper in the public part chose that one.
+    const LONG shown = Public(image, PublicField::PaperSize);
+    if (HasPublic(image, DM_PAPERSIZE) && shown != 0 && shown != chosen) {
+        return;
+    }
+    LONG nowWidth = 0;
+    LONG nowLength = 0;
+    if (Engine()->FindElementNode(kPaper, static_cast<DWORD>(chosen)) != nullptr &&
+        PaperDimensions(kPaper, chosen, &nowWidth, &nowLength) && nowWidth == width && nowLength == length) {
+        return;
+    }
+    WriteRecordU16(image, Paper, static_cast<WORD>(kUserPaper));
+    WriteRecordU16(image, UserWidth, static_cast<WORD>(width));
+    WriteRecordU16(image, UserLength, static_cast<WORD>(length));
+    WriteRecordU16(image, UserWidthInch, static_cast<WORD>(TenthsMmToHundredthsInch(width)));
+    WriteRecordU16(image, UserLengthInch, static_cast<WORD>(TenthsMmToHundredthsInch(length)));
+    WriteRecordU16(image, PublicField::PaperSize, static_cast<WORD>(kUserPaper));
+    const bool fits = width <= kLargestPublicSize && length <= kLargestPublicSize;
+    WriteRecordU32(image, PublicField::Fields,
+                   fits ? PublicFields(image) | DM_PAPERSIZE | kPaperSizeBits
+                        : (PublicFields(image) | DM_PAPERSIZE) & ~kPaperSizeBits);
+    WriteRecordU16(image, PublicField::PaperWidth, static_cast<WORD>(fits ? width : 0));
+    WriteRecordU16(image, PublicField::PaperLength, static_cast<WORD>(fits ? length : 0));
+}
+
 CConvDevCommon::SApply CConvDevCommon::ReadPaperSize(BYTE* image)
 {
     constexpr DWORD kPaper = 9;

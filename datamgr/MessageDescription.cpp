@@ -129,7 +129,10 @@ int BuildUSTMessageDescription(IMessageDataSource* dataManager, DWORD messageId,
     const UIRes::USTConditionList& hide = ListOf(*message, message->HideList(), UIRes::USTKind::Hide);
     const UIRes::USTConditionList& append = ListOf(*message, message->AppendList(), UIRes::USTKind::AppendFunctionInfo);
 
-    description->title = Title(*dataManager, *resources, static_cast<LONG>(captionId), titleFunctionId, titleEid);
+    if (static_cast<LONG>(captionId) == kCaptionOwnerDialog)
+        description->ownerTitle = 1;
+    else
+        description->title = Title(*dataManager, *resources, static_cast<LONG>(captionId), titleFunctionId, titleEid);
     resources->LoadString(textId, description->text);
     std::u16string appended;
     if (!append.empty() && BuildAppendedFunctionText(dataManager, append, &appended))

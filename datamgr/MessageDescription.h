@@ -23,11 +23,15 @@ struct MessageDescription {
     DWORD iconId = 0;     // kept for a custom box only
     DWORD secondFlag = 0; // bit 1 of the node's flag
     DWORD messageId = 0;
+    DWORD ownerTitle = 0; // the caption is the title of the dialog the message is shown over
 };
 
 // Caption ids with a meaning of their own.
 inline constexpr LONG kCaptionPrinterName = -1;
 inline constexpr LONG kCaptionElementName = -2;
+// The message is titled as the dialog the user is in, whichever of the
+// dialogs that raise it that is.
+inline constexpr LONG kCaptionOwnerDialog = -3;
 
 // 1 when a description was built: the message exists (found by its case keys
 // when given, else by its id, unless switched off for that), and has its

@@ -290,10 +290,11 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheShe
     EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 35 "), std::string::npos) << settings;
 }
 
-// A binding margin typed into either field is taken as typed: a margin in
-// range is stored, and a text that is no number (keys typed after the shown
-// "0.0") or a margin outside the range is refused with a message saying why,
-// storing nothing.
+// A binding margin typed into the field of the main page (1406) or of the
+// two-sided dialog (3975) is taken as typed, rounded to the field's one
+// decimal: a margin in range is stored, and a text that is no number (keys
+// typed after the shown "0.0") or a margin outside the range is refused with
+// a message saying why, storing nothing.
 TEST_F(ZqspoolInkControlsTest, ATypedBindingMarginIsTakenOrRefusedInWords)
 {
     ExpectTypedMargins({
@@ -308,6 +309,13 @@ TEST_F(ZqspoolInkControlsTest, ATypedBindingMarginIsTakenOrRefusedInWords)
         {true, "--text", "2.5", "value 25 ", ""},
         {true, "--text", "-7.5", "value 0 ",
          "A binding margin of -7.5 mm is outside the range the printer binds with."},
+        // More decimals than the field shows are rounded to its one decimal,
+        // halves away from zero; a margin that rounds out of range is refused.
+        {false, "--text", "2.55", "value 26 ", ""},
+        {true, "--text", "-2.55", "value -26 ", ""},
+        {false, "--text", "1.449", "value 14 ", ""},
+        {false, "--text", "5.05", "value 0 ",
+         "A binding margin of 5.1 mm is outside the range the printer binds with."},
     });
 }
 

@@ -190,36 +190,53 @@ TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPa
     }
 }
 
-TEST_F(ZqspoolPrintSettingsTest, TheLengthsNoticeNamesTheLengthsTheUserPaperSizeDialogKeeps)
+// A size outside the sizes the printer takes is refused alike through both
+// doors to a custom size: the main page's "Custom..." button (2920) and the
+// paper size list's custom entry (after its notice of the lengths). OK then
+// answers with one notice, titled as the dialog, that names what was typed and
+// the widths and lengths the printer takes (the lengths the list's notice
+// names); the dialog stays open (a run that ends with OK on it fails) and
+// nothing is stored, the typed numbers are not cut to the range. The fields
+// then take a size in range.
+TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAndNothingIsStored)
 {
-    // A length typed below or above what the dialog takes is stored as the
-    // shortest or the longest it takes: those are the lengths the notice
-    // shown before the dialog names.
+    const std::string refusal = "message: User Paper Size: A custom paper size of 10.0 mm x 999.0 mm is outside the "
+                                "sizes the printer takes. Type a width from 50.0 mm to 400.0 mm and a length from "
+                                "50.0 mm to 400.0 mm. -> ok\n";
     for (const SamplePaperSizes& sample : kSamplePaperSizes) {
-        SCOPED_TRACE(sample.printer);
         const std::string printer = sample.printer;
-        std::string notice;
-        std::vector<LONG> kept;
-        for (const char* typed : {"2925=1.0", "2925=9999.9"}) {
-            ASSERT_EQ(Zqspool({"properties", printer, "--select", "1040=1", "--select", "1006=0", "--ok"}).exitCode, 0);
-            const ProcessResult chosen = Zqspool({"properties", printer, "--select",
-                                                  "1006=" + std::to_string(sample.custom), "--answer", "ok", "--text",
-                                                  typed, "--ok"});
-            ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
-            const std::size_t at = chosen.out.find("message: Custom Paper Size: ");
-            ASSERT_NE(at, std::string::npos) << chosen.out;
-            notice = chosen.out.substr(at, chosen.out.find('\n', at) - at);
-            const std::vector<BYTE> stored = zq::test::UserPreferences(printer);
-            ASSERT_GE(stored.size(), sizeof(DEVMODEW));
-            const auto* dm = reinterpret_cast<const DEVMODEW*>(stored.data());
-            ASSERT_EQ(dm->dmPaperSize, DMPAPER_USER);
-            kept.push_back(dm->dmPaperLength);
-        }
-        ASSERT_LT(kept[0], kept[1]);
-        for (const LONG length : kept) {
-            const std::string millimetres = "(" + std::to_string(length / 10) + "." + std::to_string(length % 10) +
-                                            " mm)";
-            EXPECT_NE(notice.find(millimetres), std::string::npos) << millimetres << " in: " << notice;
+        const std::vector<std::vector<std::string>> doors = {
+            {"--click", "2920"},
+            {"--select", "1006=" + std::to_string(sample.custom), "--answer", "ok"},
+        };
+        for (const std::vector<std::string>& door : doors) {
+            SCOPED_TRACE(printer + " through " + door[0] + " " + door[1]);
+            ASSERT_EQ(Zqspool({"properties", printer, "--select", "1006=0", "--ok"}).exitCode, 0);
+            const std::vector<BYTE> before = zq::test::UserPreferences(printer);
+            ASSERT_GE(before.size(), sizeof(DEVMODEW));
+
+            std::vector<std::string> args = {"properties", printer};
+            args.insert(args.end(), door.begin(), door.end());
+            args.insert(args.end(), {"--text", "2923=10", "--text", "2925=999", "--click", "1"});
+            std::vector<std::string> refused = args;
+            refused.push_back("--ok");
+            const ProcessResult r = Zqspool(refused);
+            EXPECT_EQ(r.exitCode, 1) << r.out;
+            EXPECT_NE(r.err.find("refuses OK"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("stored: printing preferences"), std::string::npos) << r.out;
+            EXPECT_EQ(zq::test::UserPreferences(printer), before) << "nothing is stored";
+
+            // After the refusal the same fields take a size in range.
+            args.insert(args.end(), {"--text", "2923=100", "--text", "2925=200", "--click", "1", "--ok"});
+            const ProcessResult taken = Zqspool(args);
+            ASSERT_EQ(taken.exitCode, 0) << taken.err;
+            EXPECT_NE(taken.out.find(refusal), std::string::npos) << taken.out;
+            const std::vector<BYTE> after = zq::test::UserPreferences(printer);
+            ASSERT_GE(after.size(), sizeof(DEVMODEW));
+            const auto* dm = reinterpret_cast<const DEVMODEW*>(after.data());
+            EXPECT_EQ(dm->dmPaperSize, DMPAPER_USER);
+            EXPECT_EQ(dm->dmPaperWidth, 1000);
+            EXPECT_EQ(dm->dmPaperLength, 2000);
         }
     }
 }

@@ -39,6 +39,20 @@ const Route kRoutes[] = {
     {"Page", "2241", "2456", "2454"},
 };
 
+// The title of the dialog a button of the device sheet opens.
+const char* DialogTitle(const std::string& opener)
+{
+    return opener == "8428" ? "Model and Region" : "Printer Information";
+}
+
+std::size_t MessageCount(const std::string& out)
+{
+    std::size_t count = 0;
+    for (std::size_t at = out.find("message: "); at != std::string::npos; at = out.find("message: ", at + 1))
+        ++count;
+    return count;
+}
+
 std::string Describe(const Route& route) { return std::string(route.printer) + " through button " + route.opener; }
 
 // Everything a run may write for the printer: each value of its data, its
@@ -217,10 +231,11 @@ TEST_F(ZqspoolPrinterInfoPreferencesTest, ANewCategoryAsksBeforeThePreferencesGo
         {"Ink 2", "8428", "8427", "8422", "1", "Page"},
         {"Page", "2241", "2457", "2452", "0", "Ink"},
     };
-    const std::string question = "message: Printer Information: Your printing preferences for this printer go back "
-                                 "to the defaults of the new model.";
     for (const CategoryRoute& route : routes) {
         SCOPED_TRACE(std::string(route.printer) + " through button " + route.opener);
+        const std::string question = std::string("message: ") + DialogTitle(route.opener) +
+                                     ": Your printing preferences for this printer go back to the defaults of the "
+                                     "new model.";
         StoreChoices(route.printer);
         const Stored before = ReadStored(route.printer);
         const std::string choice = std::string(route.combo) + "=" + route.entry;
@@ -234,16 +249,64 @@ TEST_F(ZqspoolPrinterInfoPreferencesTest, ANewCategoryAsksBeforeThePreferencesGo
         ExpectChoicesKept(route.printer);
 
         const ProcessResult changed = Zqspool({"properties", route.printer, "--device", "--click", route.opener,
-                                               "--select", choice, "--answer", "ok", "--answer", "ok", "--show-text",
-                                               route.combo, "--click", route.cancel, "--press", "cancel"});
+                                               "--select", choice, "--answer", "ok", "--show-text", route.combo,
+                                               "--click", route.cancel, "--press", "cancel"});
         ASSERT_EQ(changed.exitCode, 0) << changed.err;
         EXPECT_NE(changed.out.find(question), std::string::npos) << changed.out;
+        EXPECT_EQ(MessageCount(changed.out), 1u) << "the question alone: " << changed.out;
         EXPECT_NE(changed.out.find(std::string("text ") + route.combo + ": " + route.category + "\n"),
                   std::string::npos)
             << changed.out;
         EXPECT_NE(changed.out.find("stored: printing preferences, "), std::string::npos) << changed.out;
         EXPECT_TRUE(zq::test::DifferentBytes(before.preferences, zq::test::UserPreferences(route.printer)))
             << "the user's preferences follow the new category";
+    }
+}
+
+// A new model answers with one box, titled as the dialog the user is in:
+// the question when the user keeps printing preferences that the new model
+// returns to its defaults (it already says that the printer keeps the change
+// at once), else the word that the settings were rebuilt. The box that
+// followed the question, saying nearly the same, is gone.
+TEST_F(ZqspoolPrinterInfoPreferencesTest, ANewModelAnswersWithOneBoxTitledAsItsDialog)
+{
+    // The printer, the dialog's opener, its model list and Cancel button.
+    struct ModelRoute {
+        const char* printer;
+        const char* opener;
+        const char* models;
+        const char* cancel;
+    };
+    const ModelRoute routes[] = {
+        {"Model 1", "8428", "8423", "8427"},
+        {"Model 2", "2241", "2453", "2457"},
+    };
+    for (const ModelRoute& route : routes) {
+        for (const bool keepsPreferences : {false, true}) {
+            SCOPED_TRACE(std::string(route.printer) + " through button " + route.opener +
+                         (keepsPreferences ? " with printing preferences" : " without printing preferences"));
+            const std::string printer = std::string(route.printer) + (keepsPreferences ? " kept" : "");
+            const ProcessResult added = zq::test::AddSamplePrinter(printer, "ink");
+            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+            if (keepsPreferences)
+                StoreChoices(printer);
+            // The model not chosen: the generic model (0) is the first entry.
+            const ProcessResult changed = Zqspool({"properties", printer, "--device", "--click", route.opener,
+                                                   "--select", std::string(route.models) + "=1", "--answer", "ok",
+                                                   "--show-text", route.models, "--click", route.cancel, "--press",
+                                                   "cancel"});
+            ASSERT_EQ(changed.exitCode, 0) << changed.err;
+            const std::string box =
+                std::string("message: ") + DialogTitle(route.opener) + ": " +
+                (keepsPreferences ? "Your printing preferences for this printer go back to the defaults of the new "
+                                    "model."
+                                  : "The settings were rebuilt for the chosen model.");
+            EXPECT_NE(changed.out.find(box), std::string::npos) << changed.out;
+            EXPECT_EQ(MessageCount(changed.out), 1u) << changed.out;
+            EXPECT_NE(changed.out.find("ZQMDLNAME"), std::string::npos) << "the model was taken: " << changed.out;
+            EXPECT_EQ(changed.out.find("text " + std::string(route.models) + ": Generic"), std::string::npos)
+                << changed.out;
+        }
     }
 }
 

@@ -102,6 +102,36 @@ TEST_F(ZqspoolSampleSheetsTest, AChosenPresetSetsItsSettingsAndStaysChosen)
     EXPECT_NE(pageAgain.out.find("text 1002: Draft\n"), std::string::npos) << pageAgain.out;
 }
 
+// The ink printer's preset list (1507) follows the settings: once the
+// quality is no longer the chosen preset's, the list names no preset, OK
+// stores that, and the sheet opened again shows the same, on the page of the
+// list and beside the preset icons of the main page.
+TEST_F(ZqspoolSampleSheetsTest, ThePresetListNamesNoPresetOnceTheSettingsLeaveIt)
+{
+    constexpr int kPresets = 111, kQuality = 3;
+    constexpr long kNoPreset = 20, kDraft = 1;
+    const ProcessResult drifted = Zqspool({"properties", "Ink", "--page", "4", "--select", "1507=1", "--show-text",
+                                           "1507", "--select", "1506=0", "--show-text", "1507", "--show-text", "1506",
+                                           "--ok"});
+    ASSERT_EQ(drifted.exitCode, 0) << drifted.err;
+    EXPECT_NE(drifted.out.find("text 1507: Everyday Printing\ntext 1507: No Preset\ntext 1506: Draft\n"),
+              std::string::npos)
+        << drifted.out;
+    const std::string stored = Stored("Ink");
+    EXPECT_EQ(ElementOf(stored, kPresets), kNoPreset) << stored;
+    EXPECT_EQ(ElementOf(stored, kQuality), kDraft) << stored;
+
+    const ProcessResult reopened = Zqspool(
+        {"properties", "Ink", "--page", "4", "--show-text", "1507", "--show-text", "1506", "--ok"});
+    ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
+    EXPECT_NE(reopened.out.find("text 1507: No Preset\ntext 1506: Draft\n"), std::string::npos) << reopened.out;
+    EXPECT_EQ(ElementOf(Stored("Ink"), kPresets), kNoPreset) << "the main page's preset icons keep it too";
+
+    // A preset chosen again is named again.
+    Choose("Ink", {"--page", "4", "--select", "1507=2"});
+    EXPECT_EQ(ElementOf(Stored("Ink"), kPresets), 2);
+}
+
 // The page printer's retention days slider runs over the days' range (0 to
 // 1000): a number of days slid to is what the job's settings carry.
 TEST_F(ZqspoolSampleSheetsTest, TheRetentionDaysSliderSetsTheDays)

@@ -3,6 +3,7 @@
 // property sheet's change notice; scaled numbers; and how a dialog routes
 // messages to its controls.
 #include <cmath>
+#include <string>
 
 #include "platform/ui/CommCtrl.h"
 #include "tests/ui_framework/FrameworkFixture.h"
@@ -161,6 +162,21 @@ TEST_F(ControlStateTest, ScaledNumbersUseTheUIsDecimalSeparator)
     EXPECT_EQ(text, u"1200");
     control.ParseScaledNumber(u"1234", &value, -2);
     EXPECT_EQ(value, 12);
+    // More decimals than asked for round on the digits as written, halves
+    // away from zero: through a double, 0.145 would be 0.1449... and 1.005
+    // 100.4999... .
+    struct Rounded {
+        const char16_t* text;
+        int decimals;
+        LONG value;
+    };
+    for (const Rounded& r : {Rounded{u"0,145", 2, 15}, Rounded{u"-0,145", 2, -15}, Rounded{u"1,005", 2, 101},
+                             Rounded{u"2,55", 1, 26}, Rounded{u"2,549", 1, 25}, Rounded{u" +3,05", 1, 31},
+                             Rounded{u"0,04", 1, 0}, Rounded{u"7", 1, 70}, Rounded{u"7,", 2, 700}}) {
+        value = 77;
+        control.ParseScaledNumber(r.text, &value, r.decimals);
+        EXPECT_EQ(value, r.value) << std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text));
+    }
     UIProc::CComCtrl bare(nullptr, nullptr, nullptr);
     bare.FormatScaledNumber(5, text, -1);
     EXPECT_EQ(text, u"0.5") << "without resources the point stays";

@@ -367,6 +367,66 @@ TEST_F(UserPaperControlsTest, OkIsDisabledWhileASavedSizeIsEdited)
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 1900);
 }
 
+// A width or a length typed outside the range is neither cut to the range nor
+// taken: OK, Enter in the field and Save each answer with one box, titled as
+// the dialog, that names the size typed and the ranges; the dialog stays open
+// with the numbers as typed, and nothing is saved. A size in range typed
+// then is taken by OK. The range is the current paper source's: 9.0 to
+// 329.0 mm wide, 12.7 to 1180.0 mm long.
+TEST_F(UserPaperControlsTest, ASizeTypedOutsideTheRangeIsRefusedInWordsAtOkEnterAndSave)
+{
+    OpenModel();
+    const std::u16string refusal = u"A custom paper size of " + Number(u"5.0") + u" mm x " + Number(u"1500.0") +
+                                   u" mm is outside the sizes the printer takes. Type a width from " + Number(u"9.0") +
+                                   u" mm to " + Number(u"329.0") + u" mm and a length from " + Number(u"12.7") +
+                                   u" mm to " + Number(u"1180.0") + u" mm.";
+    const int result = Run(
+        [&](HWND dialog) {
+            const std::u16string title = zq::ui::WindowText(dialog);
+            HWND width = GetDlgItem(dialog, kUserPaperControlsWidth);
+            HWND length = GetDlgItem(dialog, kUserPaperControlsLength);
+            auto expectOneRefusal = [&](const char* how) {
+                ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u) << how;
+                EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].caption, title) << how;
+                EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, refusal) << how;
+                EXPECT_TRUE(IsWindowVisible(dialog)) << how << ": the dialog stays open";
+                EXPECT_EQ(TextOf(dialog, kUserPaperControlsWidth), u"5") << how << ": not cut to the range";
+                EXPECT_EQ(TextOf(dialog, kUserPaperControlsLength), u"1500") << how;
+                zq::ui::ClearMessageBoxes();
+            };
+            EXPECT_TRUE(zq::ui::ReplaceText(width, u"5"));
+            EXPECT_TRUE(zq::ui::ReplaceText(length, u"1500"));
+            zq::ui::ClearMessageBoxes();
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
+            expectOneRefusal("OK");
+            SetFocus(length);
+            EXPECT_TRUE(zq::ui::PressKey(dialog, VK_RETURN));
+            expectOneRefusal("Enter");
+            EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperControlsName), u"Too long"));
+            EXPECT_TRUE(zq::ui::ReplaceText(width, u"5"));
+            EXPECT_TRUE(zq::ui::ReplaceText(length, u"1500"));
+            zq::ui::ClearMessageBoxes();
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsSave)));
+            expectOneRefusal("Save");
+            EXPECT_EQ(UIProc::FindFreeUserPaperSizeId(engine.get(), 0), 10000u) << "nothing saved";
+
+            EXPECT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kUserPaperControlsList), 0));
+            EXPECT_TRUE(zq::ui::ReplaceText(width, Number(u"100.0")));
+            EXPECT_TRUE(zq::ui::ReplaceText(length, Number(u"200.0")));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
+            for (const auto& shown : zq::ui::ShownMessageBoxes())
+                EXPECT_NE(shown.text, refusal);
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(CurrentEid(kPaperFid), kCustomSizeEid);
+    LONG value = 0;
+    ASSERT_EQ(engine->GetIntValue(10, &value, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(value, 1000);
+    ASSERT_EQ(engine->GetIntValue(11, &value, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(value, 2000);
+}
+
 TEST_F(UserPaperControlsTest, OkReportsTheChangeMessagesOnlyWithoutReduceOrEnlarge)
 {
     // A saved size carries the custom size's message 7, which choosing it

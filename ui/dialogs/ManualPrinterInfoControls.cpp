@@ -55,6 +55,13 @@ constexpr DWORD kNoneItemData = 9999;
 constexpr FileUtil::FilePathId kLineModelPaths[] = {55, 56, 100};
 constexpr DWORD kModelPathChars = 384;
 
+// A change the user confirmed in the question before it is not told again.
+void TellSettingsRebuilt(CComCtrl& control, const CManualPrinterInfoSession& session)
+{
+    if (!session.ChangeWasConfirmed())
+        control.ShowFunctionMessage(kSettingsRebuilt, {});
+}
+
 // Functions put back to the new model's defaults when the category changes.
 constexpr DWORD kCategoryDefaults[] = {164, 162, 163, 165, 151, 166, 167, 168, 198, 199, 200};
 
@@ -301,7 +308,7 @@ int CPrinterInfoManualCategorySelectCombo::FinishCategoryChange(CManualPrinterIn
     session.WritePropertyRecord(overrides, false);
     session.WriteModelName(u"", kModelNameBytes);
     session.StoreNewDefaults(true);
-    ShowFunctionMessage(kSettingsRebuilt, {});
+    TellSettingsRebuilt(*this, session);
     return result;
 }
 
@@ -477,7 +484,7 @@ int CPrinterInfoManualModelSelectCombo::StoreValue(DWORD mode, std::vector<DWORD
     session.WriteModelName(name, kModelNameBytes);
     session.DeleteQueueCaches();
     session.StoreNewDefaults(true);
-    ShowFunctionMessage(kSettingsRebuilt, {});
+    TellSettingsRebuilt(*this, session);
     return result;
 }
 

@@ -125,7 +125,8 @@ bool CManualPrinterInfoSession::ConfirmPreferencesReset()
         reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode == nullptr)
         return true;
     const int answer = control_.ShowFunctionMessage(kAskAboutPreferences, {});
-    return answer == static_cast<int>(kOkAnswer) || answer == static_cast<int>(kYesAnswer);
+    changeConfirmed_ = answer == static_cast<int>(kOkAnswer) || answer == static_cast<int>(kYesAnswer);
+    return changeConfirmed_;
 }
 
 void CManualPrinterInfoSession::TellConfiguration(bool ask161)

@@ -47,6 +47,9 @@ public:
     // preferences to the new defaults: false when the user cancels it (nothing
     // may change then); true at once for a user who keeps none.
     bool ConfirmPreferencesReset();
+    // The change was asked about and confirmed: the question already told
+    // the user what the change does, so no second box follows it.
+    bool ChangeWasConfirmed() const { return changeConfirmed_; }
     // The module told the configuration of 155, 156 and 158, and what it
     // answers for 160 (and 161 when asked) set in the engine.
     void TellConfiguration(bool ask161);
@@ -80,6 +83,7 @@ private:
     CComCtrl& control_;
     DataMgr::CDataManagerCommon* dataManager_ = nullptr;
     CExtModuleBinding module_;
+    bool changeConfirmed_ = false;
 };
 
 } // namespace UIProc

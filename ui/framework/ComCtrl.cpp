@@ -1,12 +1,16 @@
 #include "ui/framework/ComCtrl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "datamgr/MessageConditions.h"
 #include "datamgr/UIInfoCommon.h"
@@ -62,6 +66,53 @@ locale_t ClassicLocale()
 {
     static locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
     return classic;
+}
+
+// A number written with decimals, rounded to `decimals` places (halves away
+// from zero) on its digits as written: read through a double, 0.145 with two
+// places would round down. Only the plain form ([blanks][sign]digits[.digits])
+// is read here; nothing for any other, or for a number too long to hold.
+std::optional<long long> RoundDecimalText(std::string_view text, int decimals)
+{
+    constexpr std::size_t kMostDigits = 17;
+    if (decimals < 0)
+        return std::nullopt;
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    std::string digits;
+    std::size_t places = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!point || places < static_cast<std::size_t>(decimals)) {
+                digits += c;
+                places += point ? 1 : 0;
+            } else if (places == static_cast<std::size_t>(decimals)) {
+                digits += c; // the first digit past the places decides the rounding
+                ++places;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool rounding = places > static_cast<std::size_t>(decimals);
+    digits.append(static_cast<std::size_t>(decimals) - std::min(places, static_cast<std::size_t>(decimals)), '0');
+    const bool up = rounding && digits.back() >= '5';
+    if (rounding)
+        digits.pop_back();
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > kMostDigits)
+        return std::nullopt;
+    long long magnitude = digits.empty() ? 0 : std::stoll(digits);
+    magnitude += up ? 1 : 0;
+    return negative ? -magnitude : magnitude;
 }
 
 } // namespace
@@ -552,9 +603,16 @@ void CComCtrl::ParseScaledNumber(const std::u16string& text, LONG* value, int de
             work.replace(at, separator.size(), u".");
     }
     const std::string narrow = zq::WideToUtf8(work);
-    const double number = strtod_l(narrow.c_str(), nullptr, ClassicLocale());
+    char* end = nullptr;
+    const double number = strtod_l(narrow.c_str(), &end, ClassicLocale());
     if (number == 0.0 || number == HUGE_VAL || number == -HUGE_VAL)
         return;
+    if (const std::optional<long long> exact = RoundDecimalText(
+            std::string_view(narrow.c_str(), static_cast<std::size_t>(end - narrow.c_str())), decimals)) {
+        if (*exact >= std::numeric_limits<LONG>::min() && *exact <= std::numeric_limits<LONG>::max())
+            *value = static_cast<LONG>(*exact);
+        return;
+    }
     const double scaled = number * PowerOfTen(decimals);
     const double rounded = std::trunc(scaled + (scaled < 0 ? -0.5 : 0.5));
     if (rounded < std::numeric_limits<LONG>::min() || rounded > std::numeric_limits<LONG>::max())

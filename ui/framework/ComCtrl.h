@@ -145,8 +145,9 @@ public:
     // value / 10^-e with -e decimals and the UI's decimal separator for a
     // negative exponent, value * 10^e as a whole number otherwise.
     void FormatScaledNumber(LONG value, std::u16string& text, int exponent);
-    // The text's number times 10^decimals, rounded; value is left as it was
-    // for 0 or a number out of range.
+    // The text's number times 10^decimals, rounded halves away from zero (on
+    // the digits as written, for a plain decimal text); value is left as it
+    // was for 0 or a number out of range.
     void ParseScaledNumber(const std::u16string& text, LONG* value, int decimals);
     static double CalcPreviewScale(const RECT& rect, int width, int height);
 

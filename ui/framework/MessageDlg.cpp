@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 #include "platform/ui/WinUser.h"
 #include "ui/framework/DialogCommon.h"
@@ -13,6 +14,15 @@ namespace {
 
 constexpr int kNotShown = IDCANCEL;
 constexpr int kWholeText = INT_MAX;
+constexpr int kTitleChars = 256;
+
+std::u16string OwnerTitle(CDialogCommon* owner)
+{
+    WCHAR title[kTitleChars] = {};
+    if (owner && owner->GetHwnd())
+        GetWindowTextW(owner->GetHwnd(), title, kTitleChars);
+    return title;
+}
 
 } // namespace
 
@@ -23,6 +33,12 @@ int CMessageDlg::Show(CDialogCommon* owner, const DataMgr::MessageDescription* i
     info_ = info;
     if (!info)
         return kNotShown;
+    if (info->ownerTitle) {
+        titled_ = *info;
+        titled_->title = OwnerTitle(owner);
+        info_ = &*titled_;
+        info = info_;
+    }
     if (info->custom == 1)
         return ShowCustomDialog(owner);
     return ShowSystemBox(owner, *info);

@@ -4,6 +4,8 @@
 // dialogs register, unless the user asked not to see that message again.
 #pragma once
 
+#include <optional>
+
 #include "datamgr/MessageDescription.h"
 #include "platform/WinTypes.h"
 
@@ -39,6 +41,7 @@ private:
 
     CUIDataPackageCommon* package_ = nullptr;
     const DataMgr::MessageDescription* info_ = nullptr;
+    std::optional<DataMgr::MessageDescription> titled_; // a message titled as its owner dialog
 };
 
 } // namespace UIProc

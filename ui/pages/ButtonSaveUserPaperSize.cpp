@@ -35,6 +35,8 @@ int CButtonSaveUserPaperSize::OnClick()
     auto* dialog = dynamic_cast<CDialogUserPaperSize*>(GetDialog());
     if (!dialog || !GetDataManager() || !GetDataManager()->GetUIResource())
         return 0;
+    if (dialog->RefusesTypedSize())
+        return 1;
     CDialogUserPaperSize::SStoredUserPaper before;
     bool saved = false;
     if (dialog->currentId == kNewUserPaperId) {

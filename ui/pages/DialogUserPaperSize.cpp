@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/WinError.h"
 #include "platform/ui/WinUser.h"
@@ -10,6 +11,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/SpinTextUserPaperSize.h"
 #include "ui/pages/UserPaperSizeStore.h"
 #include "uires/UIResource.h"
 
@@ -644,6 +646,54 @@ void CDialogUserPaperSize::ShowNotStored(DWORD error, bool deleting)
                     : u"The paper size was not saved: the driver's user data file cannot be written.";
     }
     MessageBoxW(GetHwnd(), text, title, MB_OK | MB_ICONERROR);
+}
+
+bool CDialogUserPaperSize::RefusesTypedSize()
+{
+    CSpinTextUserPaperSize* width = nullptr;
+    CSpinTextUserPaperSize* length = nullptr;
+    for (const auto& [type, control] : Controls()) {
+        auto* field = dynamic_cast<CSpinTextUserPaperSize*>(control.get());
+        if (!field || !field->GetHwnd() || !IsWindowVisible(field->GetHwnd()))
+            continue;
+        (field->IsWidth() ? width : length) = field;
+    }
+    CSpinTextUserPaperSize* refused = nullptr;
+    for (CSpinTextUserPaperSize* field : {width, length}) {
+        if (!field)
+            continue;
+        if (field->HoldsTypedText() && !field->HoldsSizeOutsideRange())
+            field->ApplyText(0, nullptr, 0, 0, 0);
+        if (!refused && field->HoldsSizeOutsideRange())
+            refused = field;
+    }
+    if (!refused)
+        return false;
+    auto typed = [](CSpinTextUserPaperSize* field) {
+        std::u16string text;
+        if (field)
+            field->FormatScaledNumber(field->Typed(), text, -field->GetDecimals());
+        return field ? text + field->UnitWord() : std::u16string(u"?");
+    };
+    auto range = [](CSpinTextUserPaperSize* field) {
+        LONG low = 0, high = 0;
+        field->Range(&low, &high);
+        std::u16string from, to;
+        field->FormatScaledNumber(low, from, -field->GetDecimals());
+        field->FormatScaledNumber(std::max(low, high), to, -field->GetDecimals());
+        return u"from " + from + field->UnitWord() + u" to " + to + field->UnitWord();
+    };
+    std::u16string text = u"A custom paper size of " + typed(width) + u" x " + typed(length) +
+                          u" is outside the sizes the printer takes.";
+    if (width && length)
+        text += u" Type a width " + range(width) + u" and a length " + range(length) + u".";
+    constexpr int kTitleCapacity = 256;
+    WCHAR title[kTitleCapacity] = {};
+    GetWindowTextW(GetHwnd(), title, kTitleCapacity);
+    MessageBoxW(GetHwnd(), text.c_str(), title, MB_OK | MB_ICONERROR);
+    SetFocus(refused->GetHwnd());
+    SendMessageW(refused->GetHwnd(), EM_SETSEL, 0, -1);
+    return true;
 }
 
 int CDialogUserPaperSize::CommitPaperSize(std::vector<DWORD>* messages)

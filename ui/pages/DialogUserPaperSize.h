@@ -127,6 +127,12 @@ public:
     // be stored: `error` the last error of the store.
     void ShowNotStored(DWORD error, bool deleting);
     int CommitPaperSize(std::vector<DWORD>* messages);
+    // Before OK or Save take the size: a width or a length typed outside the
+    // range is refused in a box titled as the dialog, which names what was
+    // typed and the sizes the printer takes, and the field keeps the focus;
+    // true then, and nothing may be taken. A number typed in range and not
+    // yet taken (Enter pressed in its field) is taken first.
+    bool RefusesTypedSize();
 
     // A new size of the dialog's kind can be saved: its count is below its
     // limit and, for a user's size, a user's id is free.

@@ -83,12 +83,8 @@ bool CDuplexBindingMarginSpinText::ParseTyped(const std::u16string& text, LONG& 
         ++digits;
     if (at < text.size() && !separator.empty() && text.compare(at, separator.size(), separator) == 0) {
         at += separator.size();
-        std::size_t decimals = 0;
         for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at)
-            ++decimals;
-        if (decimals > static_cast<std::size_t>(UnitDecimals()))
-            return false;
-        digits += decimals;
+            ++digits;
     }
     if (at != text.size() || digits == 0)
         return false;
@@ -112,7 +108,9 @@ void CDuplexBindingMarginSpinText::RefuseTyped(const std::u16string& why)
 }
 
 // What was typed is shown as typed (the field is not cut to the length of
-// the range's numbers), and taken only when it is a margin in range.
+// the range's numbers), and taken only when it is a margin in range. More
+// decimals than the unit shows are rounded to its decimals (2.55 mm is
+// 2.6 mm), halves away from zero.
 int CDuplexBindingMarginSpinText::ApplyText(DWORD, std::vector<DWORD>*, DWORD, DWORD, DWORD)
 {
     const std::u16string text = WindowText();

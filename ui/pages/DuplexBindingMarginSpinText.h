@@ -45,7 +45,7 @@ private:
     LONG ParseWindowText();
     std::u16string WindowText();
     // The typed text as a margin in the current unit: an optional minus sign,
-    // digits and at most the unit's decimals after the separator.
+    // digits and decimals after the separator, rounded to the unit's.
     bool ParseTyped(const std::u16string& text, LONG& value);
     void RefuseTyped(const std::u16string& why);
     void AdoptSettledMargin();

@@ -11,6 +11,7 @@
 #include "settings/UICore.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/pages/UserPresetCombo.h"
 #include "uires/UIResource.h"
 
 namespace UIProc {
@@ -392,7 +393,14 @@ void CIconListViewPreset::LoadValue()
         return;
     }
     const DWORD current = CurrentValue();
-    if (!engine->MatchesPreset(current)) {
+    // The preset combo's element for settings that match no preset is kept
+    // as the combo chose it (writing 0 here would make the sheet name another
+    // choice than the one the user's record keeps); it is selected where the
+    // model lists it.
+    if (current == kNoMatchingPreset && engine->FindElementNode(GetListFunction(), kNoMatchingPreset) != nullptr) {
+        remembered_ = FindItemById(current);
+        SelectOnly(remembered_);
+    } else if (!engine->MatchesPreset(current)) {
         // Remembered first, so that the deselection is not taken for a choice.
         remembered_ = -1;
         SelectOnly(-1);

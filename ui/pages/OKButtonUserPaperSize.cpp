@@ -54,6 +54,8 @@ int COKButtonUserPaperSize::OnClick()
     IUIDataManager* data = GetDataManager();
     if (!dialog || !dialog->Engine() || !data)
         return 0;
+    if (dialog->RefusesTypedSize())
+        return 0;
     DWORD bindingEdge = 0;
     const bool keepBinding = dialog->Engine()->GetCurrentElementId(kBindingEdgeFid, &bindingEdge, 0) == S_OK &&
                              dialog->KeepsBindingEdge();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/WinUser.h"
 #include "services/CommonHelpers.h"
 #include "settings/UICore.h"
 #include "ui/pages/DialogUserPaperSize.h"
@@ -79,9 +80,69 @@ void CSpinTextUserPaperSize::LoadValue()
     const LONG shown = Shown();
     SetPos(shown);
     FormatScaledNumber(shown, shownText, -GetDecimals());
+    if (refused_ && shown == refusedShown_ && FieldText() != shownText)
+        return;
+    refused_ = false;
     changeGuard_ = 1;
     SetText(shownText.c_str());
     changeGuard_ = 0;
+}
+
+std::u16string CSpinTextUserPaperSize::FieldText()
+{
+    std::u16string text(kTypedTextChars, u'\0');
+    GetText(text.data(), kTypedTextChars);
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    return text;
+}
+
+LONG CSpinTextUserPaperSize::Typed()
+{
+    LONG typed = 0;
+    ParseScaledNumber(FieldText(), &typed, GetDecimals());
+    return typed;
+}
+
+std::u16string CSpinTextUserPaperSize::UnitWord()
+{
+    CDialogUserPaperSize* dialog = Owner();
+    return dialog && dialog->IsInchUnit() ? u" in." : u" mm";
+}
+
+bool CSpinTextUserPaperSize::HoldsTypedText()
+{
+    if (!Owner())
+        return false;
+    std::u16string shownText;
+    FormatScaledNumber(Shown(), shownText, -GetDecimals());
+    return FieldText() != shownText;
+}
+
+bool CSpinTextUserPaperSize::HoldsSizeOutsideRange()
+{
+    if (!GetHwnd() || !IsWindowVisible(GetHwnd()) || !IsWindowEnabled(GetHwnd()) || !HoldsTypedText())
+        return false;
+    LONG low = 0, high = 0;
+    Range(&low, &high);
+    const LONG typed = Typed();
+    return typed < low || typed > std::max(low, high);
+}
+
+int CSpinTextUserPaperSize::ApplyText(DWORD, std::vector<DWORD>*, DWORD, DWORD, DWORD)
+{
+    CDialogUserPaperSize* dialog = Owner();
+    if (!dialog || !dialog->Engine())
+        return 0;
+    if (HoldsSizeOutsideRange()) {
+        refused_ = true;
+        refusedShown_ = Shown();
+        return 1;
+    }
+    refused_ = false;
+    if (HoldsTypedText())
+        SetPos(Typed());
+    CommitUserChange(nullptr);
+    return 1;
 }
 
 int CSpinTextUserPaperSize::IsValueChanged()
@@ -90,12 +151,9 @@ int CSpinTextUserPaperSize::IsValueChanged()
     if (!dialog)
         return 0;
     const LONG shown = Shown();
-    std::u16string text(kTypedTextChars, u'\0');
-    GetText(text.data(), kTypedTextChars);
-    text.resize(std::char_traits<char16_t>::length(text.c_str()));
     std::u16string shownText;
     FormatScaledNumber(shown, shownText, -GetDecimals());
-    return GetPos() != shown || text != shownText ? 1 : 0;
+    return GetPos() != shown || FieldText() != shownText ? 1 : 0;
 }
 
 int CSpinTextUserPaperSize::OnDeltaPos(WORD code, WORD)
@@ -104,11 +162,8 @@ int CSpinTextUserPaperSize::OnDeltaPos(WORD code, WORD)
     if (!dialog)
         return 0;
     if (code == SB_THUMBPOSITION) {
-        std::u16string text(kTypedTextChars, u'\0');
-        GetText(text.data(), kTypedTextChars);
-        text.resize(std::char_traits<char16_t>::length(text.c_str()));
         LONG typed = Shown();
-        ParseScaledNumber(text, &typed, GetDecimals());
+        ParseScaledNumber(FieldText(), &typed, GetDecimals());
         LONG low = 0, high = 0;
         Range(&low, &high);
         SetPos(std::clamp<LONG>(GetPos() + typed - Shown(), low, std::max(low, high)));

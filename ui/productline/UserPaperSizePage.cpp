@@ -30,6 +30,8 @@ int COKButtonUserPaperSizePage::OnClick()
     IUIDataManager* data = GetDataManager();
     if (!dialog || !dialog->Engine() || !data || !data->GetLogPrinter())
         return 0;
+    if (dialog->RefusesTypedSize())
+        return 0;
     CBindingEdgeKeeper bindingEdge(*this);
     std::vector<DWORD> messages;
     if (!dialog->CommitPaperSize(&messages))
