@@ -42,7 +42,7 @@ bool CDevmodeRecordView::Get(DWORD functionId, LONG* value) const
 void CDevmodeRecordView::Set(DWORD functionId, LONG value)
 {
     const SItemRow* row = ValueRow(functionId);
-    if (row == nullptr)
+    if (row == nullptr || engine_.HasFunction(functionId) == 0)
         return;
     const LONG before = DecodeRow(*row, image_);
     LONG shown = 0;

@@ -24,7 +24,7 @@ public:
     // fields of a function the model lacks hold nothing it can read.
     bool Get(DWORD functionId, LONG* value) const override;
     // Writes the private field and, where a public field mirrored the old
-    // value, the public field too.
+    // value, the public field too; nothing for a function Get answers none.
     void Set(DWORD functionId, LONG value) override;
     bool Capabilities(DWORD* word) const override;
 

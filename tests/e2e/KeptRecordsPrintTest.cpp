@@ -47,17 +47,6 @@ long ElementOf(const std::string& settings, int fid)
     return std::strtol(lines.c_str() + element + 10, nullptr, 10);
 }
 
-DWORD ModelVersionOf(const std::string& devMode)
-{
-    constexpr std::size_t kModelVersionAt = 240;
-    if (devMode.size() < kModelVersionAt + 4)
-        return 0;
-    DWORD version = 0;
-    for (int i = 3; i >= 0; --i)
-        version = version << 8 | static_cast<unsigned char>(devMode[kModelVersionAt + i]);
-    return version;
-}
-
 class KeptRecordsPrintTest : public SamplePrintersOnServerTest {
 protected:
     // Stores the record as the spooler keeps a DEVMODE of the level: 9 the
@@ -155,7 +144,12 @@ TEST_F(KeptRecordsPrintTest, OkWithoutAChangeStoresTheChoiceInTheNewNumbering)
         ASSERT_EQ(stored.size(), 4080u);
         const std::string file = (files_.path() / (printer + "-stored.dev")).string();
         WriteFileBytes(file, std::string(stored.begin(), stored.end()));
-        EXPECT_EQ(ModelVersionOf(ReadFileBytes(file)), 4u);
+        const auto shown = Spool({"devmode", "show", file});
+        EXPECT_NE(shown.out.find("\nmodelVersion=4\n"), std::string::npos) << shown.out;
+        const auto kept = Spool(
+            {"devmode", "show",
+             (kKept / (printer == "Ink" ? "ink-preferences.devmode" : "page-preferences.devmode")).string()});
+        EXPECT_NE(kept.out.find("\nmodelVersion=0\n"), std::string::npos) << kept.out;
         ExpectRead(Listing(printer, file), chosen);
         ExpectPrinted(printer, chosen);
     }
