@@ -227,18 +227,32 @@ TEST_F(KeptRecordsPrintTest, APresetOfTheUserDataFileIsChosenAndPrintsAsSaved)
     EXPECT_NE(listed.out.find("10000\tShort edge\tuser"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("10001\tLandscape short edge\tuser"), std::string::npos) << listed.out;
 
+    // Each printer's list of presets (Ink's on its Ink Options page, Page's
+    // icons on its main page) in the order `presets` lists them.
+    auto entryOf = [](const std::string& printer, const std::string& id) {
+        const auto listing = Spool({"presets", printer});
+        std::size_t index = 0;
+        for (std::size_t at = 0; at < listing.out.size(); at = listing.out.find('\n', at) + 1, ++index) {
+            if (listing.out.compare(at, id.size() + 1, id + "\t") == 0)
+                return std::to_string(index);
+            if (listing.out.find('\n', at) == std::string::npos)
+                break;
+        }
+        ADD_FAILURE() << printer << " lists no preset " << id << ": " << listing.out;
+        return std::string("0");
+    };
     const struct {
         const char* printer;
         std::vector<std::string> choose;
         Chosen chosen;
     } presets[] = {
         {"Ink",
-         {"--page", "4", "--select", "1507=3"},
+         {"--page", "4", "--select", "1507=" + entryOf("Ink", "10000")},
          {{{16, 1}, {26, 1}, {117, 3}, {27, 2}, {30, 0}, {111, 10000}},
           "Short edge",
           {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Top"}, {"PaperDirection", "Portrait"}}}},
         {"Page",
-         {"--select", "1000=4"},
+         {"--select", "1000=" + entryOf("Page", "10001")},
          {{{16, 2}, {26, 1}, {117, 3}, {27, 1}, {30, 0}, {111, 10001}},
           "Short edge",
           {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Right"}, {"PaperDirection", "Landscape"}}}},
