@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datamgr/DevmodeItemMap.h"
+#include "datamgr/DevmodeRecordView.h"
 #include "datamgr/LogPrinterCommon.h"
 #include "datamgr/PrivateStrings.h"
 #include "datamgr/PropertyItemMap.h"
@@ -149,11 +150,15 @@ int CConvDevCommon::WriteDevmodePass(const std::vector<DWORD>& functions, int de
             return 0;
         }
     }
+    // Every function of the model is written now: the record holds this
+    // version's settings.
+    MarkRecordModelVersion(DevmodeImage(), Engine()->ModelVersion());
     return 1;
 }
 
 void CConvDevCommon::LoadDevmodePass(const std::vector<DWORD>& functions, const char* operation, bool* allConverted)
 {
+    BringRecordUpToDate(DevmodeImage());
     const CClearStrings clear(DevmodeImage());
     const CPerUserTextsOfPass perUser(*this);
     for (DWORD id : functions) {
@@ -162,6 +167,20 @@ void CConvDevCommon::LoadDevmodePass(const std::vector<DWORD>& functions, const 
             Trace(operation, "failed to ConvertZQDEVMODEToUICore(%d).", id);
         }
     }
+}
+
+// A record of an earlier version of the model is rewritten as the model's data
+// says such a record reads now, before any of its settings is read.
+void CConvDevCommon::BringRecordUpToDate(BYTE* image)
+{
+    const DWORD version = RecordModelVersion(image);
+    const DWORD model = Engine()->ModelVersion();
+    if (version >= model) {
+        return;
+    }
+    CDevmodeRecordView record(*Engine(), image);
+    Engine()->ConvertEarlierRecord(version, record);
+    MarkRecordModelVersion(image, model);
 }
 
 // Installation builds the device-property defaults first, with the lock

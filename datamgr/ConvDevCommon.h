@@ -195,6 +195,7 @@ private:
     int WriteDevmodePass(const std::vector<DWORD>& functions, int defaults, const char* operation,
                          const char* failureText);
     void LoadDevmodePass(const std::vector<DWORD>& functions, const char* operation, bool* allConverted);
+    void BringRecordUpToDate(BYTE* image);
     int BuildDefaultDEVMODE();
     int WriteInstallProperties(const std::vector<DWORD>& functions, const char* operation);
     int TakeCallerDEVMODE(const BYTE* record, int check, bool* privateInput);

@@ -108,6 +108,9 @@ inline constexpr std::size_t kSignature = 224;
 inline constexpr std::size_t kPrivateVersion = 228;
 inline constexpr std::size_t kProductCode = 232;
 inline constexpr std::size_t kReserved = 236;
+// A word of the private header no check reads: the version of the model whose
+// settings the record holds (0 in records written before they carried it).
+inline constexpr std::size_t kModelVersion = 240;
 inline constexpr std::size_t kSection1 = 244;
 inline constexpr std::size_t kSection2 = 252;
 inline constexpr std::size_t kSection3 = 260;

@@ -454,7 +454,7 @@ int CModelInfo::LoadElements(DWORD fid, NodeList* list)
     NodeList overlay;
     bool anyOverlay = false;
     for (IModelInfoHandler* source : {user_.get(), admin_.get()}) {
-        if (source && source->GetElementList(fid, &overlay) == 1)
+        if (source && OverlayElements(*source, fid, &overlay) == 1)
             anyOverlay = true;
     }
     if (anyOverlay) {
@@ -472,6 +472,19 @@ int CModelInfo::LoadElements(DWORD fid, NodeList* list)
     }
     list->splice(list->end(), model);
     return 1;
+}
+
+int CModelInfo::OverlayElements(IModelInfoHandler& source, DWORD fid, NodeList* list)
+{
+    NodeList loaded;
+    const int result = source.GetElementList(fid, &loaded);
+    if (converter_) {
+        const DWORD version = source.GetVersion();
+        for (auto& element : loaded)
+            converter_(fid, *element, version);
+    }
+    list->splice(list->end(), loaded);
+    return result;
 }
 
 int CModelInfo::WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch)

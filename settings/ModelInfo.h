@@ -2,6 +2,7 @@
 // user and administrator sources, and the layering of their elements.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,15 @@ public:
     // administrator element of the same eid, then the remaining overlay ones.
     int LoadElements(DWORD fid, NodeList* list) override;
     int WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch);
+    // What a user or administrator image holds of the function, each element
+    // brought up to date as the engine loads it (see SetOverlayConverter); the
+    // handler's answer.
+    int OverlayElements(IModelInfoHandler& source, DWORD fid, NodeList* list);
+    // Brings an element of an image up to date: (fid, element, version of the
+    // image it came from). The engine sets it; without it elements load as
+    // their image holds them.
+    using OverlayConverter = std::function<void(DWORD, CCoreBaseInfo&, DWORD)>;
+    void SetOverlayConverter(OverlayConverter converter) { converter_ = std::move(converter); }
     // Deletes the copy of the user data image that file virtualisation for
     // low-integrity processes may have made; any failing step ends it quietly.
     void RemoveVirtualizedUserData();
@@ -78,6 +88,7 @@ private:
     DWORD useXml_ = 0;
     std::string userImageKeptAs_;
     std::string unreadableUserImage_;
+    OverlayConverter converter_;
 };
 
 // Flag bits of CModelInfo::Load besides the image skip bits.

@@ -23,6 +23,7 @@
 #include "settings/CorePriority.h"
 #include "settings/CoreProhibit.h"
 #include "settings/IModelInfoHandler.h"
+#include "settings/IRecordView.h"
 #include "settings/ModelInfo.h"
 #include "settings/NodeDataAccessor.h"
 
@@ -221,6 +222,14 @@ public:
     int RestoreSnapshot(DWORD key);
     int DeleteSnapshot(DWORD key);
 
+    // Records written under an earlier version of the model (UICoreRecords.cpp).
+    // The model's version (the root attribute `version`); 0 when it has none.
+    DWORD ModelVersion() const;
+    // Rewrites a record of an earlier version of the model as the model's
+    // data says such a record reads now; the number of conversion steps that
+    // took it (0 for a record of this version or a later one).
+    int ConvertEarlierRecord(DWORD recordVersion, IRecordView& record);
+
     // Queries of the converters and the capability answers.
     int IsDuplexSelectable();
     int IsAnySpecialModeOn();
@@ -314,6 +323,16 @@ protected:
     std::vector<uint8_t> lastStoredUserImage_;
     bool StoreUserImageChanges(LPCWSTR path, const std::vector<CCoreFunction*>& written,
                                std::map<DWORD, NodeList>& before);
+    // The version a user-made element was written under: its own mark, else
+    // that of its image.
+    static DWORD ElementVersion(const CCoreBaseInfo& element, DWORD imageVersion);
+    // Converts an element of a user or administrator image written under an
+    // earlier version and marks it with this one (the model information's
+    // overlay converter).
+    void BringElementUpToDate(DWORD functionId, CCoreBaseInfo& element, DWORD imageVersion);
+    // Marks the unmarked user-made elements of the functions with this
+    // version when the image they go to is of an earlier one.
+    void MarkUserElements(const std::vector<CCoreFunction*>& functions, DWORD imageVersion);
     static bool MergeUserList(CCoreFunction& function, const NodeList& before, NodeList& mine, NodeList& stored,
                               std::map<DWORD, DWORD>& moved, bool& changed);
 

@@ -125,6 +125,14 @@ int CUICore::Load(FileUtil::CUCFileManager* userFiles, const std::vector<DWORD>*
 {
     if (!modelInfo_ || !modelInfo_->Load(printer_, paths_, userFiles, openFlags))
         return 0;
+    // The items, with the conversion of earlier versions' records, are there
+    // before any element list loads: user-made elements are converted as they
+    // load.
+    IModelInfoHandler* model = modelInfo_->ModelSource();
+    itemRoot_.reset(model ? model->GetModelInfoNode() : nullptr);
+    modelInfo_->SetOverlayConverter([this](DWORD fid, CCoreBaseInfo& element, DWORD imageVersion) {
+        BringElementUpToDate(fid, element, imageVersion);
+    });
     const int built = modelInfo_->BuildFunctionMap(&functions_, functionIds, unitSelector_, northAmerica_, region_,
                                                    &currentSnapshot_);
     if (!built)
@@ -150,7 +158,6 @@ int CUICore::Load(FileUtil::CUCFileManager* userFiles, const std::vector<DWORD>*
             ShareElements(sourceId, id, 0);
     }
 
-    IModelInfoHandler* model = modelInfo_->ModelSource();
     if (!priority_) {
         priority_.reset(new (std::nothrow) CCorePriority());
         if (!priority_)
@@ -179,7 +186,6 @@ int CUICore::Load(FileUtil::CUCFileManager* userFiles, const std::vector<DWORD>*
     if (!snapshot)
         return 0;
     prohibit_->SetSnapshot(snapshot);
-    itemRoot_.reset(model ? model->GetModelInfoNode() : nullptr);
     return built;
 }
 

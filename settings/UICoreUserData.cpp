@@ -268,11 +268,15 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
     WCHAR path[kPathCapacity] = {};
     if (!paths_ || !paths_->GetPath(kPathUserImage, path, kPathCapacity, nullptr))
         return E_FAIL;
-    // What this engine last read or stored of each list: the change to store
-    // is the difference between that and the lists as they are now.
+    // What this engine last read or stored of each list (brought up to date
+    // as its elements were when they loaded): the change to store is the
+    // difference between that and the lists as they are now.
     std::map<DWORD, NodeList> before;
     for (CCoreFunction* function : written)
-        user->GetElementList(function->FunctionId(), &before[function->FunctionId()]);
+        modelInfo_->OverlayElements(*user, function->FunctionId(), &before[function->FunctionId()]);
+    MarkUserElements(written, user->GetVersion());
+    if (mode == kSaveWithAdministrator && modelInfo_->AdminSource())
+        MarkUserElements(written, modelInfo_->AdminSource()->GetVersion());
     if (!WriteLists(*modelInfo_, written, 0))
         return E_FAIL;
     for (CCoreFunction* function : written)

@@ -63,6 +63,7 @@ void PrintHeader(const std::vector<BYTE>& record)
     std::printf("signature=0x%08x\n", ReadRecordU32(r, DevOffset::kSignature));
     std::printf("privateVersion=0x%x\n", ReadRecordU32(r, DevOffset::kPrivateVersion));
     std::printf("productCode=%u\n", ReadRecordU32(r, DevOffset::kProductCode));
+    std::printf("modelVersion=%u\n", ReadRecordU32(r, DevOffset::kModelVersion));
     std::printf("sections=%u,%u %u,%u %u,%u\n", ReadRecordU32(r, DevOffset::kSection1),
                 ReadRecordU32(r, DevOffset::kSection1 + 4), ReadRecordU32(r, DevOffset::kSection2),
                 ReadRecordU32(r, DevOffset::kSection2 + 4), ReadRecordU32(r, DevOffset::kSection3),

@@ -1,0 +1,276 @@
+// Records kept under the sample models of version 3 (tests/data/kept, written
+// by that tree's driver through its sheets: make-records.sh there) read, show
+// and print as they were chosen on both sample printers: a user's printing
+// preferences, the printer's default DEVMODE, a DEVMODE an application kept
+// and a preset of the driver's user data file. Version 3 numbered two-sided
+// printing 1 long edge, 2 short edge, and named the binding edge on the paper
+// (0 left, 1 top, 2 right); the job names the edge of the sheet as read.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/DevMode.h"
+#include "platform/spooler/Printers.h"
+#include "tests/e2e/SamplePrintersOnServer.h"
+#include "tests/support/ByteCompare.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/UserPreferences.h"
+
+namespace zq::test {
+namespace {
+
+const std::filesystem::path kKept = std::filesystem::path(ZQ_TEST_DATA_DIR) / "kept";
+
+// What a record of the earlier models reads, shows and prints as now.
+struct Chosen {
+    std::map<int, long> elements; // function -> element
+    const char* listed;           // the layout page's two-sided list
+    std::map<std::string, std::string> job;
+};
+
+// The element a list function holds in a settings listing; -1 when it is not
+// listed.
+long ElementOf(const std::string& settings, int fid)
+{
+    const std::string lines = "\n" + settings;
+    const std::size_t at = lines.find("\nfunction " + std::to_string(fid) + " \"");
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t end = lines.find('\n', at + 1);
+    const std::size_t element = lines.find(": element ", at);
+    if (element == std::string::npos || element > end)
+        return -1;
+    return std::strtol(lines.c_str() + element + 10, nullptr, 10);
+}
+
+class KeptRecordsPrintTest : public SamplePrintersOnServerTest {
+protected:
+    // Stores the record as the spooler keeps a DEVMODE of the level: 9 the
+    // user's printing preferences (sealed for the user), 8 the printer's
+    // default.
+    static void Keep(const std::string& printer, DWORD level, const std::string& record)
+    {
+        std::string bytes = ReadFileBytes(kKept / record);
+        ASSERT_EQ(bytes.size(), 4080u) << record;
+        std::u16string name(printer.begin(), printer.end());
+        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE handle = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &handle, &access)) << printer;
+        PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(bytes.data())};
+        EXPECT_TRUE(SetPrinterW(handle, level, reinterpret_cast<LPBYTE>(&info), 0)) << printer << " " << level;
+        ClosePrinter(handle);
+    }
+
+    // The settings of the document DEVMODE an application gets, or of the
+    // DEVMODE file given, one function a line.
+    std::string Listing(const std::string& printer, const std::string& devMode = {})
+    {
+        std::string file = devMode;
+        if (file.empty()) {
+            file = (files_.path() / (printer + ".dev")).string();
+            const auto document = Spool({"devmode", "document", printer, "--out", file});
+            EXPECT_EQ(document.exitCode, 0) << document.err;
+        }
+        const auto settings = Spool({"settings", printer, "--devmode", file});
+        EXPECT_EQ(settings.exitCode, 0) << settings.err;
+        return settings.out;
+    }
+
+    void ExpectRead(const std::string& settings, const Chosen& chosen)
+    {
+        for (const auto& [fid, element] : chosen.elements)
+            EXPECT_EQ(ElementOf(settings, fid), element) << "function " << fid << "\n" << settings;
+    }
+
+    void ExpectShown(const std::string& printer, const Chosen& chosen)
+    {
+        const auto shown = Spool({"properties", printer, "--page", "3", "--show-text", "1203"});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find(std::string("text 1203: ") + chosen.listed + "\n"), std::string::npos) << shown.out;
+    }
+
+    void ExpectPrinted(const std::string& printer, const Chosen& chosen, const std::vector<std::string>& options = {})
+    {
+        const auto settings = Print(printer, options);
+        for (const auto& [key, value] : chosen.job) {
+            const auto found = settings.find(key);
+            ASSERT_NE(found, settings.end()) << key;
+            EXPECT_EQ(found->second, value) << key;
+        }
+    }
+};
+
+// Ink: portrait on the short edge, which now reads as two-sided printing on
+// (not a booklet) turned over on the short edge, bound at the top. Page:
+// portrait on the long edge bound on the right, which still binds on the
+// right.
+const std::map<std::string, Chosen> kPreferences{
+    {"Ink",
+     {{{26, 1}, {117, 3}, {27, 2}, {30, 0}, {150, 0}},
+      "Short edge",
+      {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Top"}, {"PaperDirection", "Portrait"}}}},
+    {"Page",
+     {{{26, 1}, {117, 2}, {27, 1}, {30, 0}, {150, 0}},
+      "Long edge",
+      {{"TwoSidePrinting", "LongEdge"}, {"BindingPosition", "Right"}, {"PaperDirection", "Portrait"}}}},
+};
+
+TEST_F(KeptRecordsPrintTest, PrintingPreferencesReadShowAndPrintAsChosen)
+{
+    for (const auto& [printer, chosen] : kPreferences) {
+        SCOPED_TRACE(printer);
+        Keep(printer, 9, (printer == "Ink" ? "ink" : "page") + std::string("-preferences.devmode"));
+        ExpectRead(Listing(printer), chosen);
+        ExpectShown(printer, chosen);
+        ExpectPrinted(printer, chosen);
+    }
+}
+
+// OK on a sheet opened on such preferences, with nothing changed, stores a
+// record that holds the same choice in this version's numbering, marked with
+// the models' version, and reads as it did.
+TEST_F(KeptRecordsPrintTest, OkWithoutAChangeStoresTheChoiceInTheNewNumbering)
+{
+    for (const auto& [printer, chosen] : kPreferences) {
+        SCOPED_TRACE(printer);
+        Keep(printer, 9, (printer == "Ink" ? "ink" : "page") + std::string("-preferences.devmode"));
+        const auto ok = Spool({"properties", printer, "--ok"});
+        ASSERT_EQ(ok.exitCode, 0) << ok.err;
+        const std::vector<BYTE> stored = UserPreferences(printer);
+        ASSERT_EQ(stored.size(), 4080u);
+        const std::string file = (files_.path() / (printer + "-stored.dev")).string();
+        WriteFileBytes(file, std::string(stored.begin(), stored.end()));
+        const auto shown = Spool({"devmode", "show", file});
+        EXPECT_NE(shown.out.find("\nmodelVersion=4\n"), std::string::npos) << shown.out;
+        const auto kept = Spool(
+            {"devmode", "show",
+             (kKept / (printer == "Ink" ? "ink-preferences.devmode" : "page-preferences.devmode")).string()});
+        EXPECT_NE(kept.out.find("\nmodelVersion=0\n"), std::string::npos) << kept.out;
+        ExpectRead(Listing(printer, file), chosen);
+        ExpectPrinted(printer, chosen);
+    }
+}
+
+// Ink: landscape on the short edge, which the sheet then named "Right edge"
+// (the paper's top). Page: landscape as a booklet on the long edge.
+TEST_F(KeptRecordsPrintTest, ADevmodeAnApplicationKeptReadsAndPrintsAsChosen)
+{
+    const std::map<std::string, Chosen> kept{
+        {"Ink",
+         {{{16, 2}, {26, 1}, {117, 3}, {27, 1}, {30, 0}},
+          "Short edge",
+          {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Right"}, {"PaperDirection", "Landscape"}}}},
+        {"Page",
+         {{{16, 2}, {26, 2}, {117, 2}, {27, 2}, {30, 1}},
+          "Booklet, long edge",
+          {{"TwoSidePrinting", "LongEdge"},
+           {"BindingPosition", "Top"},
+           {"Booklet", "1"},
+           {"PaperDirection", "Landscape"}}}},
+    };
+    for (const auto& [printer, chosen] : kept) {
+        SCOPED_TRACE(printer);
+        const std::string record = (kKept / ((printer == "Ink" ? "ink" : "page") + std::string("-kept.devmode")));
+        ExpectRead(Listing(printer, record), chosen);
+        ExpectPrinted(printer, chosen, {"--devmode", record});
+        // The record given to the sheet as the application's, and stored.
+        const auto document = Spool({"devmode", "document", printer, "--in", record, "--out",
+                                     (files_.path() / (printer + "-document.dev")).string()});
+        ASSERT_EQ(document.exitCode, 0) << document.err;
+        ExpectRead(Listing(printer, (files_.path() / (printer + "-document.dev")).string()), chosen);
+    }
+}
+
+// Ink: landscape at 2 pages a sheet on the long edge bound on the right. Page:
+// portrait at 2 pages a sheet on the short edge, which the sheet named "Right
+// edge" (the paper's top). A user without preferences prints with them.
+TEST_F(KeptRecordsPrintTest, ThePrintersDefaultDevmodeReadsShowsAndPrintsAsChosen)
+{
+    const std::map<std::string, Chosen> defaults{
+        {"Ink",
+         {{{16, 2}, {20, 1}, {26, 1}, {117, 2}, {27, 1}},
+          "Long edge",
+          {{"TwoSidePrinting", "LongEdge"}, {"BindingPosition", "Right"}, {"MultiPage", "2up"}}}},
+        {"Page",
+         {{{16, 1}, {20, 1}, {26, 1}, {117, 3}, {27, 1}},
+          "Short edge",
+          {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Right"}, {"MultiPage", "2up"}}}},
+    };
+    for (const auto& [printer, chosen] : defaults) {
+        SCOPED_TRACE(printer);
+        Keep(printer, 8, (printer == "Ink" ? "ink" : "page") + std::string("-default.devmode"));
+        ASSERT_TRUE(UserPreferences(printer).empty());
+        ExpectRead(Listing(printer), chosen);
+        ExpectShown(printer, chosen);
+        ExpectPrinted(printer, chosen);
+    }
+}
+
+// The driver's user data file of the earlier models with "Short edge" saved
+// on Ink (portrait) and "Landscape short edge" saved on Page: listed, chosen
+// on each printer's sheet, and printed.
+TEST_F(KeptRecordsPrintTest, APresetOfTheUserDataFileIsChosenAndPrintsAsSaved)
+{
+    // The driver's data folder, where scripts/add-sample-printer.sh puts the
+    // models and the driver keeps its user data file.
+    const std::filesystem::path dataFolder = root.path() / "c/ProgramData/ORVIX/ORVIX Universal Driver";
+    ASSERT_TRUE(std::filesystem::exists(dataFolder / "ZQCFGXI.XML"));
+    std::filesystem::copy_file(kKept / "ZQUCFB.BIN", dataFolder / "ZQUCFB.BIN",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    const auto listed = Spool({"presets", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("10000\tShort edge\tuser"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("10001\tLandscape short edge\tuser"), std::string::npos) << listed.out;
+
+    // Each printer's list of presets (Ink's on its Ink Options page, Page's
+    // icons on its main page) in the order `presets` lists them.
+    auto entryOf = [](const std::string& printer, const std::string& id) {
+        const auto listing = Spool({"presets", printer});
+        std::size_t index = 0;
+        for (std::size_t at = 0; at < listing.out.size(); at = listing.out.find('\n', at) + 1, ++index) {
+            if (listing.out.compare(at, id.size() + 1, id + "\t") == 0)
+                return std::to_string(index);
+            if (listing.out.find('\n', at) == std::string::npos)
+                break;
+        }
+        ADD_FAILURE() << printer << " lists no preset " << id << ": " << listing.out;
+        return std::string("0");
+    };
+    const struct {
+        const char* printer;
+        std::vector<std::string> choose;
+        Chosen chosen;
+    } presets[] = {
+        {"Ink",
+         {"--page", "4", "--select", "1507=" + entryOf("Ink", "10000")},
+         {{{16, 1}, {26, 1}, {117, 3}, {27, 2}, {30, 0}, {111, 10000}},
+          "Short edge",
+          {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Top"}, {"PaperDirection", "Portrait"}}}},
+        {"Page",
+         {"--select", "1000=" + entryOf("Page", "10001")},
+         {{{16, 2}, {26, 1}, {117, 3}, {27, 1}, {30, 0}, {111, 10001}},
+          "Short edge",
+          {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Right"}, {"PaperDirection", "Landscape"}}}},
+    };
+    for (const auto& preset : presets) {
+        SCOPED_TRACE(preset.printer);
+        std::vector<std::string> args{"properties", preset.printer};
+        args.insert(args.end(), preset.choose.begin(), preset.choose.end());
+        args.push_back("--ok");
+        const auto chosen = Spool(args);
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.out << chosen.err;
+        ExpectRead(Listing(preset.printer), preset.chosen);
+        ExpectShown(preset.printer, preset.chosen);
+        ExpectPrinted(preset.printer, preset.chosen);
+    }
+    // Read and chosen, not written: the file holds the presets as they were.
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dataFolder / "ZQUCFB.BIN"), ReadFileBytes(kKept / "ZQUCFB.BIN")));
+}
+
+} // namespace
+} // namespace zq::test
