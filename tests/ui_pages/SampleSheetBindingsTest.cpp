@@ -271,11 +271,16 @@ const Synonym kSynonyms[] = {
     {21, 0, u"Across", Layout::Any, "the page-order buttons name the way the pages run: across is left to right"},
     {21, 1, u"Down", Layout::Any, "down is top to bottom"},
     {21, 2, u"Reverse", Layout::Any, "reverse runs across the other way, right to left"},
-    {kBindingEdge, 0, u"Top edge", Layout::Turned,
-     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read with the paper's left edge at its "
-     "top"},
-    {kBindingEdge, 1, u"Bottom edge", Layout::Turned, "... with the paper's right edge at its bottom"},
-    {kBindingEdge, 2, u"Right edge", Layout::Turned, "... and the paper's top edge at its right"},
+    {kBindingEdge, 0, u"Left (long)", Layout::Upright,
+     "the binding radios name the edge of the sheet as it is read and say whether it is a long or a short one: "
+     "upright, the left edge is a long one"},
+    {kBindingEdge, 1, u"Right (long)", Layout::Upright, "... and so is the right edge"},
+    {kBindingEdge, 2, u"Top (short)", Layout::Upright, "... and the top a short one"},
+    {kBindingEdge, 0, u"Left (short)", Layout::Turned,
+     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read wider than long: its left edge is "
+     "a short one"},
+    {kBindingEdge, 1, u"Right (short)", Layout::Turned, "... and so is its right edge"},
+    {kBindingEdge, 2, u"Top (long)", Layout::Turned, "... and its top a long one"},
 };
 
 // Choices the test does not make, with why: each is tried where it is
@@ -2507,11 +2512,9 @@ Edge BindingBar(HWND preview)
 
 } // namespace
 
-// The binding radios name the edge of the page as it is read, the element
-// they store is that edge of the paper, and the preview draws the bar where
-// the radio says: upright, the paper's own edges; turned (landscape), the
-// paper's left edge is the page's top, its right edge the page's bottom and
-// its top edge the page's right.
+// The binding radios name the edge of the sheet as it is read, which is the
+// element they store, and the preview draws the bar on that edge: upright the
+// sides are the long edges, turned (landscape) the top is.
 TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
 {
     struct Radio {
@@ -2524,8 +2527,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
         const char16_t* texts[3];
         Edge bars[3];
     } layouts[] = {
-        {false, {u"Left edge", u"Right edge", u"Top edge"}, {Edge::Left, Edge::Right, Edge::Top}},
-        {true, {u"Top edge", u"Bottom edge", u"Right edge"}, {Edge::Top, Edge::Bottom, Edge::Right}},
+        {false, {u"Left (long)", u"Right (long)", u"Top (short)"}, {Edge::Left, Edge::Right, Edge::Top}},
+        {true, {u"Left (short)", u"Right (short)", u"Top (long)"}, {Edge::Left, Edge::Right, Edge::Top}},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.landscape ? "landscape" : "portrait");
@@ -2561,7 +2564,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
 }
 
 // Turning the page in the open sheet renames the binding radios at once: the
-// edges they store are the paper's, and the page is now read another way.
+// edges they store keep their names, but which of them are the long ones
+// turns with the page.
 TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheOpenSheet)
 {
     const int radios[] = {1403, 1404, 1405};
@@ -2571,8 +2575,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheO
             shown.push_back(Narrow(zq::ui::WindowText(GetDlgItem(main, id))));
         return shown;
     };
-    const std::vector<std::string> upright = {"Left edge", "Right edge", "Top edge"};
-    const std::vector<std::string> turned = {"Top edge", "Bottom edge", "Right edge"};
+    const std::vector<std::string> upright = {"Left (long)", "Right (long)", "Top (short)"};
+    const std::vector<std::string> turned = {"Left (short)", "Right (short)", "Top (long)"};
     RunSheet(
         {},
         [&](HWND sheet) {
