@@ -154,13 +154,11 @@ int TickedBindingRadio(const PixelBuffer& image)
             }
         }
     }
-    if (radios.size() != 3)
+    const auto ticked = std::count_if(radios.begin(), radios.end(), [](const auto& radio) { return radio.second; });
+    if (radios.size() != 3 || ticked != 1)
         return -1;
-    int found = -1;
-    for (int i = 0; i < 3; ++i)
-        if (radios[static_cast<std::size_t>(i)].second)
-            found = found < 0 ? i : -2;
-    return found < 0 ? -1 : found;
+    return static_cast<int>(std::find_if(radios.begin(), radios.end(), [](const auto& radio) { return radio.second; }) -
+                            radios.begin());
 }
 
 // The element a list function holds in a `zqspool settings` listing; -1 when
@@ -293,10 +291,13 @@ TEST_P(BindingEdgeEverywhereTest, EveryPlaceNamesTheEdgeTheSheetIsBoundOn)
         const bool sidesAreLong = !layout.wide;
         long wantEdge = 1;
         bool wantLong = sidesAreLong;
-        if (choice.binds == Choice::LongEdge)
-            wantEdge = layout.wide ? 2 : 0, wantLong = true;
-        else if (choice.binds == Choice::ShortEdge)
-            wantEdge = layout.wide ? 0 : 2, wantLong = false;
+        if (choice.binds == Choice::LongEdge) {
+            wantEdge = layout.wide ? 2 : 0;
+            wantLong = true;
+        } else if (choice.binds == Choice::ShortEdge) {
+            wantEdge = layout.wide ? 0 : 2;
+            wantLong = false;
+        }
         ASSERT_EQ(edge, wantEdge) << settings;
         EXPECT_EQ(turnedOver, wantLong ? 2 : 3) << "the edge the sheet is turned over on\n" << settings;
         EXPECT_EQ(ElementOf(settings, 26), layout.booklet ? 2 : 1) << settings;
