@@ -170,10 +170,8 @@ def binding(size, edge):
         c.rect(0, 0, 3, h, BIND)
     elif edge == "right":
         c.rect(w - 3, 0, w, h, BIND)
-    elif edge == "top":
-        c.rect(0, 0, w, 3, BIND)
     else:
-        c.rect(0, h - 3, w, h, BIND)
+        c.rect(0, 0, w, 3, BIND)
     return c
 
 
@@ -233,20 +231,21 @@ def main():
                 draw(kind, size, colour).save(name)
                 lines.append("bitmap %d \"%s\"" % (rid, name))
     # Binding edges, 31200 + offset, seven offsets each: the groups of the
-    # binding elements 0, 2 and 1 (the paper's left, top and right edge) on an
-    # upright sheet, then on a turned one, whose page is read with the paper's
-    # left edge at the top, its top edge at the right and its right edge at
-    # the bottom. The n-th offset of a group is its overlay at the n-th
-    # pages-per-sheet layout; the layouts that turn the page (2, 6 and 8
-    # pages per sheet) turn it back, so there an upright group draws the
-    # turned group's overlay of the same element and the other way round.
+    # binding elements 0, 2 and 1 (the left, top and right edge of the sheet
+    # as it is read) on a sheet read upright, then on one read wider than
+    # long. The bar lies on the edge the element names whatever the sheet's
+    # shape: only the shape follows the layout. The n-th offset of a group is
+    # its overlay at the n-th pages-per-sheet layout; the layouts that turn
+    # the page (2, 6 and 8 pages per sheet) turn the sheet as it is read, so
+    # there an upright group draws a wide sheet and the other way round, as
+    # the sheet pictures do.
     groups = [
-        (("portrait", "left"), ("landscape", "top"), (0, 28, 29, 44, 45, 46, 47)),
-        (("portrait", "top"), ("landscape", "right"), (2, 36, 37, 60, 61, 62, 63)),
-        (("portrait", "right"), ("landscape", "bottom"), (1, 32, 33, 52, 53, 54, 55)),
-        (("landscape", "top"), ("portrait", "left"), (3, 26, 27, 40, 41, 42, 43)),
-        (("landscape", "right"), ("portrait", "top"), (5, 34, 35, 56, 57, 58, 59)),
-        (("landscape", "bottom"), ("portrait", "right"), (4, 30, 31, 48, 49, 50, 51)),
+        (("portrait", "left"), ("landscape", "left"), (0, 28, 29, 44, 45, 46, 47)),
+        (("portrait", "top"), ("landscape", "top"), (2, 36, 37, 60, 61, 62, 63)),
+        (("portrait", "right"), ("landscape", "right"), (1, 32, 33, 52, 53, 54, 55)),
+        (("landscape", "left"), ("portrait", "left"), (3, 26, 27, 40, 41, 42, 43)),
+        (("landscape", "top"), ("portrait", "top"), (5, 34, 35, 56, 57, 58, 59)),
+        (("landscape", "right"), ("portrait", "right"), (4, 30, 31, 48, 49, 50, 51)),
     ]
     pages = (1, 2, 4, 6, 8, 9, 16)
     for own, other, ids in groups:

@@ -83,21 +83,6 @@ protected:
         }
         return sizes;
     }
-
-    // The index of a paper in the printer's list of papers.
-    static std::string PaperIndex(const std::string& printer, const std::string& paper)
-    {
-        const auto names = Spool({"caps", printer, "DC_PAPERNAMES"});
-        EXPECT_EQ(names.exitCode, 0) << names.err;
-        std::istringstream lines(names.out);
-        std::string line;
-        std::getline(lines, line); // the count
-        for (int index = 0; std::getline(lines, line); ++index)
-            if (line == paper)
-                return std::to_string(index);
-        ADD_FAILURE() << printer << " has no paper " << paper << ": " << names.out;
-        return "0";
-    }
 };
 
 TEST_F(PreferencesPrintTest, PhotoPaperA5AndTwentyFiveCopiesChosenInTheSheetArriveWithTheTablesIds)

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,21 @@ protected:
         }
         EXPECT_FALSE(settings.empty()) << "no job arrived";
         return settings;
+    }
+
+    // The index of a paper in the printer's list of papers.
+    static std::string PaperIndex(const std::string& printer, const std::string& paper)
+    {
+        const auto names = Spool({"caps", printer, "DC_PAPERNAMES"});
+        EXPECT_EQ(names.exitCode, 0) << names.err;
+        std::istringstream lines(names.out);
+        std::string line;
+        std::getline(lines, line); // the count
+        for (int index = 0; std::getline(lines, line); ++index)
+            if (line == paper)
+                return std::to_string(index);
+        ADD_FAILURE() << printer << " has no paper " << paper << ": " << names.out;
+        return "0";
     }
 
     ScopedEnv noProxy{"no_proxy", "127.0.0.1"};

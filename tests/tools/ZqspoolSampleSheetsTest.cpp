@@ -271,8 +271,8 @@ TEST_F(ZqspoolSampleSheetsTest, TwoSidedPrintingSwitchedOffLeavesNoBookletBehind
     }
 }
 
-// The binding radios name edges of the paper (left, right, top on an upright
-// page); two-sided printing turns the sheet over on the long edge or on the
+// The binding radios name edges of the sheet as it is read (left, right,
+// top); two-sided printing turns the sheet over on the long edge or on the
 // short one (function 117). Each choice brings the other along, by the
 // engine's binding-edge rule: on an upright sheet the short edge binds on
 // the top and the top edge turns the sheet over on the short edge; on a

@@ -566,5 +566,33 @@ TEST(SimplePreviewListTest, TheInkColourBlockFollowsTheModeTheChoiceAndItsParts)
     EXPECT_EQ(FindLabel(Preview(source), u"S20127:")->value, u"F95E9");
 }
 
+// Two-sided printing names the edge the sheet is turned over on (function
+// 117, 2 long and 3 short) beside its own value, in every list: its value
+// alone ("On") would read the same for both edges. One-sided printing, and
+// an edge that names none, show the value alone.
+TEST(CurrentSettingsListTest, TwoSidedPrintingNamesTheEdgeTheSheetIsTurnedOverOn)
+{
+    const struct {
+        DWORD twoSided, edge;
+        const char16_t* value;
+    } rows[] = {
+        {1, 2, u"F26E1 (F117E2)"}, {1, 3, u"F26E1 (F117E3)"}, {2, 3, u"F26E2 (F117E3)"},
+        {0, 1, u"F26E0"},          {0, 2, u"F26E0"},          {1, 1, u"F26E1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.twoSided << " " << row.edge);
+        FakeSource source = PreviewSource();
+        source.shown.insert(26);
+        source.current[26] = row.twoSided;
+        source.current[117] = row.edge;
+        for (const auto& lines :
+             {Full(source), BuildCurrentSettingsLines(source, CurrentSettingsListKind::Finishing), Preview(source)}) {
+            const SCurrentSettingsLine* line = FindLabel(lines, u"S20016:");
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->value, row.value);
+        }
+    }
+}
+
 } // namespace
 } // namespace UIProc

@@ -48,11 +48,15 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/ui_pages/ListViewItems.h"
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
+#include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/CancelButton.h"
+#include "ui/pages/CurrentSettingsList.h"
+#include "ui/pages/CurrentSettingsSource.h"
 #include "uires/UIResource.h"
 #include "uires/USTCondition.h"
 #include "uires/USTControlInfo.h"
@@ -271,11 +275,16 @@ const Synonym kSynonyms[] = {
     {21, 0, u"Across", Layout::Any, "the page-order buttons name the way the pages run: across is left to right"},
     {21, 1, u"Down", Layout::Any, "down is top to bottom"},
     {21, 2, u"Reverse", Layout::Any, "reverse runs across the other way, right to left"},
-    {kBindingEdge, 0, u"Top edge", Layout::Turned,
-     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read with the paper's left edge at its "
-     "top"},
-    {kBindingEdge, 1, u"Bottom edge", Layout::Turned, "... with the paper's right edge at its bottom"},
-    {kBindingEdge, 2, u"Right edge", Layout::Turned, "... and the paper's top edge at its right"},
+    {kBindingEdge, 0, u"Left (long)", Layout::Upright,
+     "the binding radios name the edge of the sheet as it is read and say whether it is a long or a short one: "
+     "upright, the left edge is a long one"},
+    {kBindingEdge, 1, u"Right (long)", Layout::Upright, "... and so is the right edge"},
+    {kBindingEdge, 2, u"Top (short)", Layout::Upright, "... and the top a short one"},
+    {kBindingEdge, 0, u"Left (short)", Layout::Turned,
+     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read wider than long: its left edge is "
+     "a short one"},
+    {kBindingEdge, 1, u"Right (short)", Layout::Turned, "... and so is its right edge"},
+    {kBindingEdge, 2, u"Top (long)", Layout::Turned, "... and its top a long one"},
 };
 
 // Choices the test does not make, with why: each is tried where it is
@@ -2505,30 +2514,83 @@ Edge BindingBar(HWND preview)
     return top + bottom < image.height ? Edge::Top : Edge::Bottom;
 }
 
+// The value of the current-settings list's two-sided line (the popup's list)
+// as the sheet's own settings give it; empty without one.
+std::u16string TwoSidedLine(HWND page)
+{
+    UIProc::CUIDataPackageCommon* package = DialogObject(page)->GetPackage();
+    UIProc::CUIProcManagerCommon* manager = package->GetUIProcManager();
+    UIProc::IUIDataManager* data = package->GetDataManager();
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    IUIResource* resources = data ? data->GetUIResource() : nullptr;
+    if (!manager || !engine || !resources)
+        return {};
+    UIProc::CCurrentSettingsSource source(*manager, *data, *engine, *resources, false);
+    for (const UIProc::SCurrentSettingsLine& line :
+         UIProc::BuildCurrentSettingsLines(source, UIProc::CurrentSettingsListKind::Full))
+        if (line.label == u"Two-Sided:")
+            return line.value;
+    return {};
+}
+
+// The current value the presets dialog's settings list (291, opened with the
+// main page's Presets button) gives the function of that name.
+std::u16string PresetListValue(HWND page, const std::u16string& function)
+{
+    std::u16string value;
+    zq::ui::SetDialogScript(291, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1855);
+        const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            if (ListViewCellText(list, row) == function)
+                value = ListViewCellText(list, row, 1);
+        EndDialog(dialog, IDCANCEL);
+    });
+    zq::ui::ClickButton(GetDlgItem(page, 1042));
+    return value;
+}
+
 } // namespace
 
-// The binding radios name the edge of the page as it is read, the element
-// they store is that edge of the paper, and the preview draws the bar where
-// the radio says: upright, the paper's own edges; turned (landscape), the
-// paper's left edge is the page's top, its right edge the page's bottom and
-// its top edge the page's right.
+// The binding radios name the edge of the sheet as it is read, which is the
+// element they store, and say whether it is a long or a short edge; the
+// preview draws the bar on that edge, the presets dialog's list names it, and
+// the current-settings list names the edge the sheet is turned over on, long
+// or short as the radio says: upright the sides are the long edges, turned
+// (landscape, or two pages side by side on an upright sheet) the top is.
 TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
 {
     struct Radio {
         int control;
         DWORD element;
+        const char16_t* listed; // in the presets dialog's list
     };
-    const Radio radios[] = {{1403, 0}, {1404, 1}, {1405, 2}};
+    const Radio radios[] = {{1403, 0, u"Left Edge"}, {1404, 1, u"Right Edge"}, {1405, 2, u"Top Edge"}};
     const struct {
+        const char* name;
         bool landscape;
+        const char16_t* pagesPerSheet;
         const char16_t* texts[3];
         Edge bars[3];
     } layouts[] = {
-        {false, {u"Left edge", u"Right edge", u"Top edge"}, {Edge::Left, Edge::Right, Edge::Top}},
-        {true, {u"Top edge", u"Bottom edge", u"Right edge"}, {Edge::Top, Edge::Bottom, Edge::Right}},
+        {"portrait",
+         false,
+         nullptr,
+         {u"Left (long)", u"Right (long)", u"Top (short)"},
+         {Edge::Left, Edge::Right, Edge::Top}},
+        {"landscape",
+         true,
+         nullptr,
+         {u"Left (short)", u"Right (short)", u"Top (long)"},
+         {Edge::Left, Edge::Right, Edge::Top}},
+        {"2 pages per sheet",
+         false,
+         u"2 pages per sheet",
+         {u"Left (short)", u"Right (short)", u"Top (long)"},
+         {Edge::Left, Edge::Right, Edge::Top}},
     };
     for (const auto& layout : layouts) {
-        SCOPED_TRACE(layout.landscape ? "landscape" : "portrait");
+        SCOPED_TRACE(layout.name);
         const std::vector<BYTE> twoSided = RunSheet(
             {},
             [&](HWND sheet) {
@@ -2537,6 +2599,9 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
                 zq::ui::ClickButton(GetDlgItem(main, 1402));
                 if (layout.landscape)
                     zq::ui::ClickButton(GetDlgItem(main, 1013));
+                if (layout.pagesPerSheet) {
+                    ASSERT_TRUE(SelectComboByText(GetDlgItem(main, 1040), layout.pagesPerSheet));
+                }
             },
             true);
         ASSERT_FALSE(twoSided.empty());
@@ -2554,6 +2619,12 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
                     EXPECT_EQ(data->GetItemValue(kBindingEdge, 0), radios[i].element);
                     EXPECT_STREQ(EdgeName(BindingBar(GetDlgItem(main, 1700))), EdgeName(layout.bars[i]))
                         << "the preview's binding bar";
+                    const bool longEdge = std::u16string(layout.texts[i]).find(u"long") != std::u16string::npos;
+                    EXPECT_EQ(Narrow(TwoSidedLine(main)),
+                              longEdge ? "On (Flip on Long Edge)" : "On (Flip on Short Edge)")
+                        << "the current-settings list";
+                    EXPECT_EQ(Narrow(PresetListValue(main, u"Binding Position")), Narrow(radios[i].listed))
+                        << "the presets dialog's list";
                 },
                 false);
         }
@@ -2561,7 +2632,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
 }
 
 // Turning the page in the open sheet renames the binding radios at once: the
-// edges they store are the paper's, and the page is now read another way.
+// edges they store keep their names, but which of them are the long ones
+// turns with the page.
 TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheOpenSheet)
 {
     const int radios[] = {1403, 1404, 1405};
@@ -2571,8 +2643,8 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheO
             shown.push_back(Narrow(zq::ui::WindowText(GetDlgItem(main, id))));
         return shown;
     };
-    const std::vector<std::string> upright = {"Left edge", "Right edge", "Top edge"};
-    const std::vector<std::string> turned = {"Top edge", "Bottom edge", "Right edge"};
+    const std::vector<std::string> upright = {"Left (long)", "Right (long)", "Top (short)"};
+    const std::vector<std::string> turned = {"Left (short)", "Right (short)", "Top (long)"};
     RunSheet(
         {},
         [&](HWND sheet) {

@@ -21,6 +21,7 @@ constexpr DWORD PageOrder = 17;
 constexpr DWORD Nup = 20;
 constexpr DWORD Poster = 23;
 constexpr DWORD Duplex = 26;
+constexpr DWORD DuplexEdge = 117;
 constexpr DWORD ScaleMode = 34;
 constexpr DWORD OutputPaper = 35;
 constexpr DWORD ScalePercent = 36;
@@ -68,6 +69,9 @@ constexpr DWORD kLastNup = 6;
 constexpr DWORD kLastPoster = 4;
 constexpr std::size_t kScaleTextChars = 64;
 constexpr DWORD kStampFunction = 40, kItem212 = 212, kItem80 = 80;
+// The elements of the edge the sheet is turned over on: the long and the
+// short edge.
+constexpr DWORD kLongEdgeElement = 2, kShortEdgeElement = 3;
 
 struct SFunctionLine {
     DWORD fid;
@@ -108,6 +112,26 @@ public:
             Function(fid, label);
         else if (reserved)
             ++next_;
+    }
+
+    // Two-sided printing, and while it is on, the edge the sheet is turned
+    // over on in brackets: "On" alone would say the same for both edges.
+    void DuplexIfShown(int label, bool reserved = false)
+    {
+        if (!source_.IsShown(Fid::Duplex)) {
+            if (reserved)
+                ++next_;
+            return;
+        }
+        std::u16string value;
+        ValueOf(Fid::Duplex, value);
+        DWORD duplex = 0, edge = 0;
+        std::u16string edgeName;
+        if (source_.CurrentElement(Fid::Duplex, &duplex) && duplex != 0 &&
+            source_.CurrentElement(Fid::DuplexEdge, &edge) && (edge == kLongEdgeElement || edge == kShortEdgeElement) &&
+            source_.ElementName(Fid::DuplexEdge, edge, edgeName) && !edgeName.empty())
+            value += u" (" + edgeName + u")";
+        Add(CurrentSettingsLineKind::LabelValue, FunctionLabel(Fid::Duplex, label), value);
     }
 
     void PaperSource(int label = Label::PaperSource)
@@ -466,7 +490,7 @@ void BuildFull(CLineBuilder& b, ICurrentSettingsSource& source)
     b.Function(Fid::Media, Label::Media);
     b.Quality();
     b.ColorModeIfChoice();
-    b.FunctionIfShown(Fid::Duplex, Label::Duplex);
+    b.DuplexIfShown(Label::Duplex);
     b.FunctionIfShown(Fid::Booklet, Label::Booklet);
     b.Layout();
     b.Function(Fid::Copies, Label::Copies);
@@ -488,7 +512,7 @@ void BuildFinishing(CLineBuilder& b, ICurrentSettingsSource& source)
     b.Function(Fid::Media, Label::Media);
     b.Quality();
     b.ColorModeIfChoice();
-    b.FunctionIfShown(Fid::Duplex, Label::Duplex);
+    b.DuplexIfShown(Label::Duplex);
     b.Layout();
     b.Function(Fid::Copies, Label::Copies);
     b.SeparatorAndHeadingB();
@@ -534,7 +558,7 @@ std::vector<SCurrentSettingsLine> BuildSimplePreviewLines(ICurrentSettingsSource
     b.Function(Fid::Copies, PreviewLabel::Copies);
     b.PreviewLayout();
     b.PreviewScalingIfScaled();
-    b.FunctionIfShown(Fid::Duplex, PreviewLabel::Duplex, true);
+    b.DuplexIfShown(PreviewLabel::Duplex, true);
     b.FunctionIfShown(kStampFunction, PreviewLabel::Stamp, true);
     b.PictureAndHeading(kSimplePreviewPictureLines, PreviewLabel::HeadingC);
     b.InkColorBlock();
