@@ -101,10 +101,7 @@ DWORD PortProblem(const std::u16string& port)
 
 // Why the spooler cannot take the name for a new printer (it is one registry
 // key and one spool folder); empty when it can.
-std::string NewPrinterNameProblem(const std::string& name)
-{
-    return zq::spoolernames::NameProblem("printer", Wide(name));
-}
+std::string NewPrinterNameProblem(const std::string& name) { return zq::spoolernames::PrinterNameProblem(Wide(name)); }
 
 int RunAddPrinter(const Args& args)
 {
@@ -145,6 +142,9 @@ int RunAddPrinter(const Args& args)
     HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (!printer) {
         const DWORD error = GetLastError();
+        if (error == ERROR_PRINTER_DELETED)
+            return Fail("add-printer: " + options.positional[0],
+                        "the printer was deleted while it was being installed, so it was not added");
         if (!installDriver || error != ERROR_INSTALL_FAILURE)
             return FailCode("add-printer: " + options.positional[0], error);
         // The driver was missing and made here from the default (or given)
