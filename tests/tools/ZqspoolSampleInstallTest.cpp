@@ -753,3 +753,35 @@ TEST_F(ZqspoolSampleInstallTest, CommandsWaitForAnInstallationUnderWay)
               "zqspool: add-printer: K: the printer was deleted while it was being installed, so it was not added\n");
     EXPECT_EQ(ListedLine("K"), "");
 }
+
+// A print that meets the deletion of its printer as it starts (held at the
+// settings store while the printer goes) says that the printer was deleted,
+// and nothing of the printer stays in the spool.
+TEST_F(ZqspoolSampleInstallTest, APrintWhosePrinterIsDeletedAsItStartsSaysSo)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    zq::test::ScopedEnv admin("ZQ_USER", "root");
+    zq::test::ScopedTempDir dir;
+    const fs::path document = dir.path() / "page.txt";
+    zq::test::WriteFileBytes(document, "one page\n");
+    const ProcessResult added = zq::test::RunProgram("/usr/bin/env", InstallArgs("K", "page"));
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const fs::path storeLock = root.path() / ".machine/locks/global-ZQMUTEX_ZQAUDFSR0211_ZQAUDL02.lock";
+
+    StoreHold store;
+    ASSERT_TRUE(store.Held());
+    auto print = RunKeepingOutput({"print", "K", document.string()}, dir.path() / "print");
+    ASSERT_TRUE(WaitUntil([&] { return print->Ended() || HasOpen(print->Pid(), storeLock); }));
+    ASSERT_FALSE(print->Ended()) << print->ErrorText();
+    const ProcessResult deleted =
+        Zqspool({"reg", "delete", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\K"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    store.Release();
+    EXPECT_EQ(print->Wait(), 1);
+    const std::string said = zq::test::ReadFileBytes(dir.path() / "print.err");
+    EXPECT_EQ(said.rfind("zqspool: print: K: ", 0), 0u) << said;
+    EXPECT_NE(said.find("printer K was deleted"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ListedLine("K"), "");
+    EXPECT_FALSE(fs::exists(root.path() / ".machine/spool/K"));
+}
