@@ -60,9 +60,9 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_ = zq::test::SpawnProgram({zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "printer_installer"), name,
-                                       zq::WideToUtf8(kGatedDriver)},
-                                      &actions);
+        pid_ = zq::test::SpawnProgram(
+            {zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "printer_installer"), name, zq::WideToUtf8(kGatedDriver)},
+            &actions);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Installer()

@@ -49,8 +49,8 @@ TEST(ZqspoolObjectNamesTest, APrinterNameWithBlanksAroundItIsRefusedBesideThePri
     const ProcessResult listed = Zqspool({"list"});
     EXPECT_EQ(listed.out, "InkF\tdriver=ORVIX Universal Driver\tport=FILE:\tjobs=0\n");
     // A blank inside a name is the name's own.
-    const ProcessResult inside =
-        Zqspool({"add-printer", "Ink F", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+    const ProcessResult inside = Zqspool(
+        {"add-printer", "Ink F", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
     EXPECT_EQ(inside.exitCode, 0) << inside.err;
 }
 

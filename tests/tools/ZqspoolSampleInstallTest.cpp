@@ -773,8 +773,8 @@ TEST_F(ZqspoolSampleInstallTest, APrintWhosePrinterIsDeletedAsItStartsSaysSo)
     auto print = RunKeepingOutput({"print", "K", document.string()}, dir.path() / "print");
     ASSERT_TRUE(WaitUntil([&] { return print->Ended() || HasOpen(print->Pid(), storeLock); }));
     ASSERT_FALSE(print->Ended()) << print->ErrorText();
-    const ProcessResult deleted =
-        Zqspool({"reg", "delete", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\K"});
+    const ProcessResult deleted = Zqspool(
+        {"reg", "delete", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\K"});
     ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
     store.Release();
     EXPECT_EQ(print->Wait(), 1);
