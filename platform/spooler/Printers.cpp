@@ -1401,11 +1401,8 @@ DWORD FinishInstallation(const std::u16string& name)
 bool InstalledHere(const std::u16string& name)
 {
     Key key;
-    if (OpenMachineKey(PrinterKeyPath(name), false, key) != ERROR_SUCCESS)
-        return false;
-    long long pid = 0, started = 0;
-    const std::string installer = zq::WideToUtf8(ReadString(key.h, kInstallerValue));
-    return std::sscanf(installer.c_str(), "%lld %lld", &pid, &started) == 2 && pid == ::getpid();
+    return OpenMachineKey(PrinterKeyPath(name), false, key) == ERROR_SUCCESS &&
+           IsOwnInstallation(ReadString(key.h, kInstallerValue));
 }
 
 // Takes back an installation that failed with `why`: the driver removes what
@@ -1422,7 +1419,8 @@ DWORD TakeBackInstallation(const std::u16string& name, const std::u16string& dri
         // Left unfinished, the printer is taken away by the next installation
         // under its name or by delete-printer.
         zq::WarnOnce("the printer " + zq::WideToUtf8(name) +
-                     " could not be taken away again after its installation failed; it is left unfinished");
+                     " could not be taken away again after its installation failed; it is left unfinished (deleting "
+                     "it, or installing it again, removes it)");
     }
     return why;
 }

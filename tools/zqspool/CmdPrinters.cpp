@@ -145,8 +145,13 @@ int RunAddPrinter(const Args& args)
         if (error == ERROR_PRINTER_DELETED)
             return Fail("add-printer: " + options.positional[0],
                         "the printer was deleted while it was being installed, so it was not added");
-        if (!installDriver || error != ERROR_INSTALL_FAILURE)
+        if (!installDriver)
             return FailCode("add-printer: " + options.positional[0], error);
+        // The driver made here stays (see below): the line says so.
+        if (error != ERROR_INSTALL_FAILURE)
+            return Fail("add-printer: " + options.positional[0],
+                        ErrorText(error) + ", so no printer was added; the driver " + *driver +
+                            " it installed stays (delete-driver " + *driver + " removes it)");
         // The driver was missing and made here from the default (or given)
         // files, whose module refused the queue: name the driver. It stays
         // installed, since its module's removal could take files that
