@@ -105,6 +105,7 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {ERROR_PRINTER_DRIVER_IN_USE, u"The specified printer driver is currently in use."},
     {ERROR_INSTALL_FAILURE, u"The printer driver refused to install the printer."},
     {ERROR_INSTALL_SUSPEND, u"The printer's installation did not finish."},
+    {ERROR_INSTALL_ALREADY_RUNNING, u"Another installation is already in progress."},
     {ERROR_PRINT_MONITOR_ALREADY_INSTALLED, u"The specified print monitor has already been installed."},
     {ERROR_INVALID_PRINT_MONITOR, u"The specified print monitor does not have the required functions."},
     {ERROR_PRINT_MONITOR_IN_USE, u"The specified print monitor is currently in use."},

@@ -37,6 +37,8 @@ std::string LoginName()
 // within this time of its last change is therefore read again next time.
 constexpr std::int64_t kStampSettleNs = 100'000'000;
 
+constexpr char kLineBlanks[] = " \t\r";
+
 // Whether an administrators file (one name per line) lists the user. Access
 // checks ask on every call, so the names are read once per settled version of
 // the file (the root and the file may change at any time, for instance
@@ -61,10 +63,11 @@ bool ListsName(const std::filesystem::path& file, const std::u16string& user)
         std::ifstream in(file);
         std::string line;
         while (std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-                line.pop_back();
-            if (!line.empty())
-                names.push_back(Utf8ToWide(line));
+            // Blanks around a name, and the CR of a CRLF end, are no part of it.
+            const std::size_t first = line.find_first_not_of(kLineBlanks);
+            if (first == std::string::npos)
+                continue;
+            names.push_back(Utf8ToWide(line.substr(first, line.find_last_not_of(kLineBlanks) - first + 1)));
         }
         cachedPath = file.string();
         cachedStamp = stamp;

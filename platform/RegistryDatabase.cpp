@@ -372,6 +372,14 @@ void Database::Close()
     path_.clear();
 }
 
+bool Database::ReclaimLogRoom()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!db_ || depth_ > 0 || readOnly_)
+        return false;
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
 DWORD Database::Explained(DWORD code) const
 {
     if (code != ERROR_REGISTRY_IO_FAILED)

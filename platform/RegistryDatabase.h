@@ -115,6 +115,12 @@ class Database {
 public:
     static Database& Instance();
     ~Database();
+    // Copies the log into the database file and cuts the log back to
+    // nothing, so that the room the log took is free again: what a removal
+    // that failed on a full disk tries before it tries again. False when no
+    // connection is open here, a session of this process is under way, or
+    // another process kept the log from being copied whole.
+    bool ReclaimLogRoom();
 
 private:
     friend class Session;

@@ -27,6 +27,30 @@ build=${ZQ_BUILD_DIR:-$top/build}
 zqspool="$build/tools/zqspool/zqspool"
 
 fail() { echo "add-sample-printer: $*" >&2; exit 1; }
+# A command that writes files ends the installation with one line of its own
+# when it fails: that the disk is full, or its first complaint. It runs in the
+# C locale, so that its complaints are read as written.
+writing_failed() {
+  local said=$1 into=$2
+  case "$said" in
+    *"No space left on device"* | *"Disk quota exceeded"*)
+      fail "the disk is full: there is no room left for the driver's files in $into (make room and install again)" ;;
+  esac
+  fail "cannot write the driver's files into $into: ${said%%$'\n'*}"
+}
+# put COMMAND... DESTINATION: runs a command that writes into its last argument.
+put() {
+  local said
+  said=$(LC_ALL=C "$@" 2>&1 >/dev/null) && return 0
+  writing_failed "$said" "$(dirname -- "${!#}")"
+}
+# put_out FILE COMMAND...: runs a command whose output is the file.
+put_out() {
+  local file=$1 said
+  shift
+  said=$(LC_ALL=C "$@" 2>&1 >"$file") && return 0
+  writing_failed "$said" "$(dirname -- "$file")"
+}
 usage="usage: scripts/add-sample-printer.sh NAME [--port PORT] [--line ink|page]
 Installs the sample driver on ZQ_SYSTEM_ROOT and adds the printer NAME of
 the product line (default ink) on PORT (default FILE:)."
@@ -102,15 +126,15 @@ stage_files() {
   local stage=$1 driver data language model help
   driver="$stage/common/$driver_rel"
   data="$stage/common/$data_rel"
-  mkdir -p "$driver" "$data" "$stage/ink/$driver_rel" "$stage/ink/stminfo" "$stage/ink/stmcomm" "$stage/ink/stmmonitor"
+  put mkdir -p "$driver" "$data" "$stage/ink/$driver_rel" "$stage/ink/stminfo" "$stage/ink/stmcomm" "$stage/ink/stmmonitor"
   for pair in "${modules[@]}"; do
-    cp "$build/lib/${pair%%:*}" "$driver/${pair#*:}"
+    put cp "$build/lib/${pair%%:*}" "$driver/${pair#*:}"
   done
   for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
-    cp "$samples/$file" "$driver/"
+    put cp "$samples/$file" "$driver/"
   done
   for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQUSTX.XML ZQDELTA.XML; do
-    cp "$samples/$model" "$data/"
+    put cp "$samples/$model" "$data/"
   done
   # The base configuration of every language the language module offers,
   # which a queue's configuration difference is taken against, and the UI
@@ -120,15 +144,15 @@ stage_files() {
   [ -n "$languages" ] || fail "$samples/ZQLMW.DAT lists no languages"
   for language in ${languages//,/ }; do
     for model in ZQCFGXI ZQCFGXP ZQCFGXL; do
-      cp "$samples/$model.XML" "$driver/${model}_$language.XML"
+      put cp "$samples/$model.XML" "$driver/${model}_$language.XML"
     done
-    cp "$build/lib/libzquires.so" "$driver/libZQUIRES_$language.so"
+    put cp "$build/lib/libzquires.so" "$driver/libZQUIRES_$language.so"
   done
   # The help module's resource files (the help module only needs them present).
   for help in ZQHELPRES.DLL ZQHELPRES_1033.DLL; do
-    echo "help resources of the sample driver" >"$driver/$help"
+    put_out "$driver/$help" echo "help resources of the sample driver"
   done
-  bash "$samples/make-resource-file.sh" "$samples/ZQDemo.tables" "$driver/ZQDemo.res"
+  put bash "$samples/make-resource-file.sh" "$samples/ZQDemo.tables" "$driver/ZQDemo.res"
   # The status monitor of the ink line, as its own installation leaves it: the
   # monitor-information library, the communication library and the monitor
   # program under the names the monitor record gives, and the record itself.
@@ -137,21 +161,21 @@ stage_files() {
   # page counters 1000 and 1300, printer ID 42 and the paper of its tray.
   local lib="$build/lib"
   if [ -f "$lib/libzqstminfo.so" ] && [ -f "$lib/libzqstmcomm.so" ] && [ -f "$lib/zqstmmonitor" ]; then
-    cp "$lib/libzqstminfo.so" "$stage/ink/$driver_rel/libZQSTM64.so"
-    cp "$lib/libzqstmcomm.so" "$stage/ink/$driver_rel/ZQSTMCOM.DLL"
-    cp "$lib/zqstmmonitor" "$stage/ink/$driver_rel/ZQSTMMAIN"
+    put cp "$lib/libzqstminfo.so" "$stage/ink/$driver_rel/libZQSTM64.so"
+    put cp "$lib/libzqstmcomm.so" "$stage/ink/$driver_rel/ZQSTMCOM.DLL"
+    put cp "$lib/zqstmmonitor" "$stage/ink/$driver_rel/ZQSTMMAIN"
   fi
-  printf 'ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n' \
-    >"$stage/ink/stminfo/kind3"
-  echo 0 >"$stage/ink/stmcomm/channel2"
+  put_out "$stage/ink/stminfo/kind3" \
+    printf 'ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n'
+  put_out "$stage/ink/stmcomm/channel2" echo 0
   # "@BDC ST2", CR LF, the little-endian length of the fields plus its own two
   # bytes (36), then the fields: printer state (1) ready (4); status word (40)
   # duplex unit fitted (0x2); page counters (54) 1000 and 1300; printer ID (27)
   # 42; the paper of the automatically selected tray (63): source 7
   # (big-endian), plain paper (1), Letter (1), unit 0, 215.9 x 279.4 mm
   # (little-endian tenths).
-  printf '@BDC ST2\r\n\x24\x00''\x01\x01\x04''\x28\x04\x02\x00\x00\x00''\x36\x08\xe8\x03\x00\x00\x14\x05\x00\x00''\x1b\x01\x2a''\x3f\x0a\x01\x00\x07\x00\x01\x00\x6f\x08\xea\x0a' \
-    >"$stage/ink/stmmonitor/reply"
+  put_out "$stage/ink/stmmonitor/reply" \
+    printf '@BDC ST2\r\n\x24\x00''\x01\x01\x04''\x28\x04\x02\x00\x00\x00''\x36\x08\xe8\x03\x00\x00\x14\x05\x00\x00''\x1b\x01\x2a''\x3f\x0a\x01\x00\x07\x00\x01\x00\x6f\x08\xea\x0a'
 }
 read -r key _ < <(stat -L -c '%n %i %s %.9Y' "${sources[@]}" | cksum) || true
 [ -n "${key:-}" ] || fail "cannot read the files the driver is installed from"
@@ -247,10 +271,10 @@ done < <("$zqspool" list 2>/dev/null || true)
 install_files() {
   local folder target
   copy=$(mktemp -d "$ZQ_SYSTEM_ROOT/.add-sample-printer.new.XXXXXX")
-  cp -r "$1/." "$copy/"
+  put cp -r "$1/." "$copy/"
   while IFS= read -r -d '' folder; do
     target=$ZQ_SYSTEM_ROOT${folder#"$copy"}
-    mkdir -p "$target"
+    put mkdir -p "$target"
     find "$folder" -mindepth 1 -maxdepth 1 -type f -exec mv -f -t "$target" {} +
   done < <(find "$copy" -type d -print0)
   rm -rf "$copy"
@@ -267,12 +291,13 @@ exec {stages_fd}>&-
 # category new queues start from set to the printer's line, so that the
 # installation of the queue makes the records of that line (the device
 # properties and the queue's default settings).
-copy=$(mktemp "$driver_dir/.ZQDRV.INI.XXXXXX")
-{
+sample_data_file() {
   sed -e '/^\[CommonDrvInfo\]/a PNGUMRModule=libZQUmrPng64.so\nIMMDModule=libzqrasterengine.so' \
-      -e "s/^DefPrnCategory=.*/DefPrnCategory=$line_code/" "$samples/ZQDRV.INI"
-  printf '\n[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n'
-} >"$copy"
+      -e "s/^DefPrnCategory=.*/DefPrnCategory=$line_code/" "$samples/ZQDRV.INI" &&
+    printf '\n[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n'
+}
+copy=$(mktemp "$driver_dir/.ZQDRV.INI.XXXXXX")
+put_out "$copy" sample_data_file
 mv -f "$copy" "$driver_dir/ZQDRV.INI"
 copy=""
 
@@ -318,11 +343,12 @@ printf "$escaped" >"$record" || fail "cannot set the product line of $name"
 if [ "$line" = ink ]; then
   # The request file is UTF-16 with its byte-order mark.
   request="$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req"
-  {
-    printf '\xff\xfe'
-    printf '/BSR /P "%s" /RP "SOFTWARE\\ORVIX\\PRINTER\\%s\\%s"' "$name" "$driver_name" "$name" |
+  status_request() {
+    printf '\xff\xfe' &&
+      printf '/BSR /P "%s" /RP "SOFTWARE\\ORVIX\\PRINTER\\%s\\%s"' "$name" "$driver_name" "$name" |
       iconv -f UTF-8 -t UTF-16LE
-  } >"$request" || fail "cannot write the status request of $name"
+  }
+  put_out "$request" status_request
   "$driver_dir/ZQSTMMAIN" /FU 'C:\zqsamplestatus.req' >/dev/null ||
     fail "the status monitor stored no status for $name"
   rm -f "$request"

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/ErrorText.h"
 #include "platform/Handles.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/NameRules.h"
 
 namespace {
 
@@ -46,6 +48,19 @@ namespace {
 
 HKEY AsKey(HANDLE h) { return static_cast<HKEY>(h); }
 
+// The first key a monitor could not create or open while it initialises on
+// this thread: the reason a monitor that does not initialise gives none.
+thread_local bool tNotingKeyFailures = false;
+thread_local LONG tFirstKeyFailure = ERROR_SUCCESS;
+
+LONG NotedKeyFailure(LONG status)
+{
+    if (tNotingKeyFailures && tFirstKeyFailure == ERROR_SUCCESS && status != ERROR_SUCCESS &&
+        status != ERROR_FILE_NOT_FOUND)
+        tFirstKeyFailure = status;
+    return status;
+}
+
 // The registry a monitor reaches through MONITORREG: the spooler's own rights.
 LONG MonCreateKey(HANDLE key, LPCWSTR sub, DWORD options, REGSAM access, void*, HANDLE* result, DWORD* disposition,
                   HANDLE)
@@ -54,7 +69,7 @@ LONG MonCreateKey(HANDLE key, LPCWSTR sub, DWORD options, REGSAM access, void*, 
     HKEY created = nullptr;
     const LONG status = RegCreateKeyExW(AsKey(key), sub, 0, nullptr, options, access, nullptr, &created, disposition);
     *result = created;
-    return status;
+    return NotedKeyFailure(status);
 }
 
 LONG MonOpenKey(HANDLE key, LPCWSTR sub, REGSAM access, HANDLE* result, HANDLE)
@@ -63,7 +78,7 @@ LONG MonOpenKey(HANDLE key, LPCWSTR sub, REGSAM access, HANDLE* result, HANDLE)
     HKEY opened = nullptr;
     const LONG status = RegOpenKeyExW(AsKey(key), sub, 0, access, &opened);
     *result = opened;
-    return status;
+    return NotedKeyFailure(status);
 }
 
 LONG MonCloseKey(HANDLE key, HANDLE) { return RegCloseKey(AsKey(key)); }
@@ -178,6 +193,32 @@ std::u16string ReadLibraryPath(HKEY monitorKey)
     return path;
 }
 
+// Why a monitor that did not initialise could not: the registry keys the
+// spooler could not give it, in words; empty when it asked for none that failed.
+std::string KeyFailureWords(LONG failure)
+{
+    if (failure == ERROR_SUCCESS)
+        return {};
+    if (failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL)
+        return ": the disk is full (its registry keys cannot be opened for writing)";
+    const char16_t* text = zq::SystemErrorText(static_cast<DWORD>(failure));
+    return ": its registry keys cannot be opened (" + (text && *text ? zq::WideToUtf8(text) + " " : std::string()) +
+           "error " + std::to_string(failure) + ")";
+}
+
+// Whether a new print monitor may take the name: one registry key, as a file
+// name takes it, without blanks around it.
+bool IsMonitorName(std::u16string_view name)
+{
+    namespace rules = zq::namerules;
+    const bool plain = std::none_of(name.begin(), name.end(), [](char16_t c) {
+        return c == u'\\' || c == u'/' || c == u',' || c < 0x20 || c == 0x7F;
+    });
+    return plain && name != u"." && name != u".." && name.size() <= rules::kMaxMonitorNameUnits &&
+           !rules::HasBlankEnds(name) && !rules::NotInFileNames(name) && name.back() != u'.' &&
+           !rules::IsDeviceName(name);
+}
+
 std::vector<std::u16string> MonitorPorts(const MONITOR2* table, HANDLE monitor)
 {
     DWORD needed = 0;
@@ -199,8 +240,10 @@ namespace zq {
 
 DWORD AddPrintMonitor(const std::u16string& name, const std::u16string& libraryPath)
 {
-    if (name.empty() || libraryPath.empty() || name.find(u'\\') != std::u16string::npos)
+    if (name.empty() || libraryPath.empty())
         return ERROR_INVALID_PARAMETER;
+    if (!IsMonitorName(name))
+        return ERROR_INVALID_NAME;
     HKEY key = nullptr;
     const std::u16string path = std::u16string(kMonitorsKey) + u"\\" + name;
     LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -240,9 +283,14 @@ std::unique_ptr<LoadedPrintMonitor> LoadedPrintMonitor::Load(const std::u16strin
     loaded->init_.hckRegistryRoot = loaded->root_;
     loaded->init_.pMonitorReg = &kSpoolerRegistry;
     loaded->init_.bLocal = TRUE;
+    tNotingKeyFailures = true;
+    tFirstKeyFailure = ERROR_SUCCESS;
     loaded->table_ = initialize(&loaded->init_, &loaded->monitor_);
+    tNotingKeyFailures = false;
     if (!loaded->table_) {
-        error = "print monitor " + WideToUtf8(name) + " did not initialise";
+        error = "print monitor " + WideToUtf8(name) + " did not initialise" + KeyFailureWords(tFirstKeyFailure);
+        SetLastError(tFirstKeyFailure != ERROR_SUCCESS ? static_cast<DWORD>(tFirstKeyFailure)
+                                                       : static_cast<DWORD>(ERROR_INVALID_PRINT_MONITOR));
         return nullptr;
     }
     {

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/DataProtection.h"
 #include "platform/Identity.h"
@@ -18,6 +20,7 @@
 #include "platform/WideString.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Monitor.h"
+#include "platform/spooler/NameRules.h"
 #include "platform/spooler/SpoolerInternal.h"
 
 namespace zq::spooler {
@@ -357,6 +360,18 @@ DWORD ReportedStatus(const PrinterRecord& r)
     return r.status;
 }
 
+// Whether an installation mark is this process's own.
+bool IsOwnInstallation(const std::u16string& installer)
+{
+    long long pid = 0, started = 0;
+    return std::sscanf(zq::WideToUtf8(installer).c_str(), "%lld %lld", &pid, &started) == 2 && pid == ::getpid();
+}
+
+// How long an open of a printer that another process is installing waits for
+// that installation to end (the sample driver's takes a few seconds).
+constexpr std::chrono::milliseconds kInstallationWait{60000};
+constexpr std::chrono::milliseconds kInstallationLookInterval{20};
+
 // Opens of a printer whose installation did not finish are refused, but for
 // the removal of what is left of it (the driver's own event opens it then).
 thread_local int tUnfinishedOpens = 0;
@@ -618,10 +633,12 @@ DWORD CheckNewPrinterName(const std::u16string& name)
     if (name.empty() || name == u"." || name == u"..")
         return ERROR_INVALID_PRINTER_NAME;
     // The name is one registry key and one folder of the spool: no separators
-    // (and no comma, which marks the spool folders of long names).
+    // (and no comma, which marks the spool folders of long names); and it is
+    // kept as given, so blanks around it would make a printer beside the one
+    // without them.
     const bool plain = std::none_of(name.begin(), name.end(),
                                     [](char16_t c) { return c == u'\\' || c == u',' || c == u'/' || c < 0x20; });
-    return plain ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
+    return plain && !zq::namerules::HasBlankEnds(name) ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
 }
 
 bool DriverExists(const std::u16string& driver)
@@ -763,7 +780,20 @@ DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
         return ERROR_SUCCESS;
     }
     std::u16string path = PrinterDataKeyPath(h->name, keyName);
-    LSTATUS rc = OpenMachineKey(path, forWrite, key);
+    LSTATUS rc = OpenMachineKey(path, false, key);
+    if (rc == ERROR_FILE_NOT_FOUND && forWrite) {
+        // A data key is made below the printer's own key, never the printer's
+        // key with it: a printer deleted since the handle was opened stays
+        // deleted.
+        Key printerKey;
+        rc = OpenMachineKey(PrinterKeyPath(h->name), false, printerKey);
+        if (rc == ERROR_FILE_NOT_FOUND)
+            return ERROR_PRINTER_DELETED;
+        if (rc == ERROR_SUCCESS) {
+            zq::ScopedRegistrySystemAccess system;
+            rc = RegCreateKeyExW(printerKey.h, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h, nullptr);
+        }
+    }
     if (rc == ERROR_SUCCESS) {
         h->CacheDataKey(keyName, key.h);
         key.borrowed = true;
@@ -985,8 +1015,12 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
         if (parsed.kind == HandleKind::Printer) {
             if (DWORD rc = LookupPrinter(parsed.object, handle->name); rc != ERROR_SUCCESS)
                 return Fail(rc);
-            if (tUnfinishedOpens == 0 && zq::InstallationOfPrinter(handle->name) == zq::PrinterInstallation::Unfinished)
-                return Fail(ERROR_INSTALL_SUSPEND);
+            // A printer is used once it is whole: an installation still under
+            // way in another process is waited for.
+            if (DWORD rc = zq::AwaitPrinterInstallation(handle->name, kInstallationWait); rc != ERROR_SUCCESS)
+                return Fail(rc);
+            if (DWORD rc = LookupPrinter(parsed.object, handle->name); rc != ERROR_SUCCESS)
+                return Fail(rc);
             RemoveJobsOfEndedWriters(handle->name);
         }
         if (parsed.kind == HandleKind::Xcv) {
@@ -1282,16 +1316,39 @@ DWORD CreatePrinter(const PRINTER_INFO_2W& in, const std::u16string& name)
     return static_cast<DWORD>(rc);
 }
 
-// The queue's record, printer data and spool files, without asking the driver.
-DWORD RemovePrinterRecord(const std::u16string& name)
+// The queue's record with its printer data and its jobs, in one write
+// transaction: a job started at the same time is either made before and
+// goes with the queue, or finds the queue gone.
+DWORD RemovePrinterRows(const std::u16string& name)
 {
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    if (transaction.Status() != ERROR_SUCCESS)
+        return transaction.Status();
     DeleteAllJobs(name);
     zq::ScopedRegistrySystemAccess system;
     LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str());
     if (rc != ERROR_SUCCESS)
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    return transaction.Commit();
+}
+
+// The queue's record, printer data and spool files, without asking the driver.
+DWORD RemovePrinterRecord(const std::u16string& name)
+{
+    const std::filesystem::path folder = zq::SpoolFilePath(name, 0).parent_path();
+    DWORD rc = RemovePrinterRows(name);
+    if (rc == ERROR_DISK_FULL || rc == ERROR_REGISTRY_IO_FAILED) {
+        // On a full disk the queue's spool files, which go with it anyway,
+        // and the room the registry's log took make the room its removal needs.
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        zq::regdb::Database::Instance().ReclaimLogRoom();
+        rc = RemovePrinterRows(name);
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
     std::error_code ec;
-    std::filesystem::remove_all(zq::SpoolFilePath(name, 0).parent_path(), ec);
+    std::filesystem::remove_all(folder, ec);
     return ERROR_SUCCESS;
 }
 
@@ -1340,6 +1397,34 @@ DWORD FinishInstallation(const std::u16string& name)
     return static_cast<DWORD>(rc);
 }
 
+// Whether the printer is there with this process's installation mark on it.
+bool InstalledHere(const std::u16string& name)
+{
+    Key key;
+    return OpenMachineKey(PrinterKeyPath(name), false, key) == ERROR_SUCCESS &&
+           IsOwnInstallation(ReadString(key.h, kInstallerValue));
+}
+
+// Takes back an installation that failed with `why`: the driver removes what
+// it made for the queue (which also makes room again on a full disk), then
+// the queue goes. The code to fail with: ERROR_PRINTER_DELETED when the
+// printer was deleted meanwhile, else `why`.
+DWORD TakeBackInstallation(const std::u16string& name, const std::u16string& driver, DWORD why)
+{
+    const LastErrorKeeper keeper;
+    if (!InstalledHere(name))
+        return ERROR_PRINTER_DELETED;
+    RunPrinterEvent(name, driver, PRINTER_EVENT_DELETE);
+    if (RemovePrinterRecord(name) != ERROR_SUCCESS) {
+        // Left unfinished, the printer is taken away by the next installation
+        // under its name or by delete-printer.
+        zq::WarnOnce("the printer " + zq::WideToUtf8(name) +
+                     " could not be taken away again after its installation failed; it is left unfinished (deleting "
+                     "it, or installing it again, removes it)");
+    }
+    return why;
+}
+
 // Removes what an installation that was stopped on its way left of a printer,
 // the driver's records of the queue included: ERROR_SUCCESS, or why not
 // (ERROR_INVALID_PRINTER_STATE for a printer whose installation finished or
@@ -1376,6 +1461,28 @@ PrinterInstallation InstallationOfPrinter(const std::u16string& printer)
     return InstallationOf(ReadString(key.h, kInstallerValue));
 }
 
+DWORD AwaitPrinterInstallation(const std::u16string& printer, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        Key key;
+        if (OpenMachineKey(PrinterKeyPath(printer), false, key) != ERROR_SUCCESS)
+            return ERROR_SUCCESS; // gone meanwhile: the caller finds it missing
+        const std::u16string installer = ReadString(key.h, kInstallerValue);
+        switch (InstallationOf(installer)) {
+        case PrinterInstallation::Complete: return ERROR_SUCCESS;
+        case PrinterInstallation::Unfinished: return tUnfinishedOpens > 0 ? ERROR_SUCCESS : ERROR_INSTALL_SUSPEND;
+        case PrinterInstallation::Running:
+            if (IsOwnInstallation(installer))
+                return ERROR_SUCCESS;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ERROR_INSTALL_ALREADY_RUNNING;
+        std::this_thread::sleep_for(kInstallationLookInterval);
+    }
+}
+
 DWORD RemoveUnfinishedPrinter(const std::u16string& printer)
 {
     try {
@@ -1407,17 +1514,17 @@ HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
             RemoveUnfinished(name);
         if (DWORD rc = CreatePrinter(*in, name); rc != ERROR_SUCCESS)
             return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        const unsigned long fullBefore = zq::platform::DiskFullCount();
         if (!RunPrinterEvent(name, in->pDriverName, PRINTER_EVENT_INITIALIZE)) {
-            // The driver refused the queue: it goes again, without a second event.
-            RemovePrinterRecord(name);
-            return zq::platform::FailWith<HANDLE>(ERROR_INSTALL_FAILURE, nullptr);
+            // The driver refused the queue, or could not set it up for want of
+            // room: the queue goes again with what the driver made for it.
+            const DWORD why = zq::platform::DiskFullCount() != fullBefore ? ERROR_DISK_FULL : ERROR_INSTALL_FAILURE;
+            return zq::platform::FailWith<HANDLE>(TakeBackInstallation(name, in->pDriverName, why), nullptr);
         }
         if (DevModeBytes(in->pDevMode).empty())
             StoreDriverDefaultDevMode(name, in->pDriverName);
-        if (DWORD rc = FinishInstallation(name); rc != ERROR_SUCCESS) {
-            RemovePrinterRecord(name);
-            return zq::platform::FailWith<HANDLE>(rc, nullptr);
-        }
+        if (DWORD rc = FinishInstallation(name); rc != ERROR_SUCCESS)
+            return zq::platform::FailWith<HANDLE>(TakeBackInstallation(name, in->pDriverName, rc), nullptr);
         HANDLE handle = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(name.data(), &handle, &all))

@@ -23,6 +23,7 @@
 // or its data needs a handle with administer access.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -469,8 +470,18 @@ bool PrinterNameOfHandle(HANDLE printer, std::u16string& name);
 // PRINTER_STATUS_NOT_AVAILABLE; PRINTER_STATUS_INITIALIZING while its
 // installer still runs), OpenPrinterW refuses it with ERROR_INSTALL_SUSPEND,
 // and AddPrinterW under its name removes what was left and installs it anew.
+// An installation that fails (the driver refuses the queue, the disk is full)
+// is taken back: the driver's delete event, then the record; it fails with
+// ERROR_PRINTER_DELETED when the printer was deleted while it ran.
 enum class PrinterInstallation { Complete, Running, Unfinished };
 PrinterInstallation InstallationOfPrinter(const std::u16string& printer);
+// Waits until no other process installs the printer any more, at most
+// `limit`: ERROR_SUCCESS when the printer is whole (or gone, or is being
+// installed by this process), ERROR_INSTALL_SUSPEND when its installation did
+// not finish, ERROR_INSTALL_ALREADY_RUNNING when it is still being installed
+// after `limit`. OpenPrinterW waits so for a minute: a printer is used only
+// once it is whole.
+DWORD AwaitPrinterInstallation(const std::u16string& printer, std::chrono::milliseconds limit);
 // Removes an Unfinished printer with what the driver kept for it
 // (administrators only): a Win32 code, ERROR_INVALID_PRINTER_STATE for a
 // printer that is not Unfinished.

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,9 @@ constexpr mode_t kSpoolFileMode = 0600;
 // keeps this much of it, then a comma and 64 hexadecimal digits.
 constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::size_t kKeptNameBytes = 160;
+// The least room a job is started with: its record and its removal must find
+// room, whatever the job's data takes of the rest.
+constexpr unsigned long long kJobStartRoomBytes = 128 * 1024;
 
 constexpr const char* kJobColumns =
     "SELECT id, document, user, machine, datatype, output, status, size, pages, priority, submitted, printed, "
@@ -195,7 +199,7 @@ void RemoveSpoolFile(const std::filesystem::path& file)
     ::unlink(file.c_str());
 }
 
-DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
+DWORD RemoveJobRow(const std::u16string& printer, DWORD jobId, bool& existed)
 {
     Session s(Database::Instance(), true);
     if (s.Status() != ERROR_SUCCESS)
@@ -204,10 +208,26 @@ DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
     stmt.Bind(1, Folded(printer)).Bind(2, jobId);
     if (!stmt.Run())
         return stmt.Error();
-    bool existed = s.Changes() > 0;
-    if (DWORD rc = s.Commit(); rc != ERROR_SUCCESS)
+    existed = s.Changes() > 0;
+    return s.Commit();
+}
+
+DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
+{
+    const std::filesystem::path file = zq::SpoolFilePath(printer, jobId);
+    bool existed = false;
+    DWORD rc = RemoveJobRow(printer, jobId, existed);
+    // A job that fails for want of room is removed on a full disk: its own
+    // bytes, which go with it anyway, and the room the registry's log took
+    // make the room its removal needs.
+    if (rc == ERROR_DISK_FULL || rc == ERROR_REGISTRY_IO_FAILED) {
+        RemoveSpoolFile(file);
+        Database::Instance().ReclaimLogRoom();
+        rc = RemoveJobRow(printer, jobId, existed);
+    }
+    if (rc != ERROR_SUCCESS)
         return rc;
-    RemoveSpoolFile(zq::SpoolFilePath(printer, jobId));
+    RemoveSpoolFile(file);
     return existed ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
@@ -607,10 +627,27 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         auto* doc = reinterpret_cast<DOC_INFO_1W*>(docInfo);
         std::filesystem::path folder = zq::SpoolFilePath(h->name, 0).parent_path();
         std::error_code ec;
+        // A folder made for a job that is not made goes again (a printer
+        // deleted meanwhile keeps none).
+        struct FolderMadeHere {
+            std::filesystem::path folder;
+            bool kept = false;
+            ~FolderMadeHere()
+            {
+                std::error_code ec;
+                if (!kept && !folder.empty())
+                    std::filesystem::remove(folder, ec);
+            }
+        } made{std::filesystem::exists(folder, ec) ? std::filesystem::path() : folder};
         zq::CreateMachineFolders(folder, ec);
         ::chmod(folder.parent_path().c_str(), kSpoolFolderMode);
         ::chmod(folder.c_str(), kSpoolFolderMode);
 
+        // A job that fails for want of room is taken out of the queue again
+        // on a full disk: one is not started without the room for that.
+        if (struct statvfs fs{}; ::statvfs(folder.c_str(), &fs) == 0 &&
+                                 static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kJobStartRoomBytes)
+            return zq::platform::FailWith<DWORD>(ERROR_DISK_FULL, 0);
         // Read before the write transaction: it looks up registry values.
         const std::vector<BYTE> settings = JobDevMode(*h);
         const std::vector<BYTE> devMode = SealSettings(settings, true);
@@ -621,6 +658,11 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
             Session s(Database::Instance(), true);
             if (s.Status() != ERROR_SUCCESS)
                 return zq::platform::FailWith<DWORD>(s.Status(), 0);
+            // Checked in the transaction that makes the job: a printer deleted
+            // before it takes no job, one deleted after takes it along.
+            std::u16string stored;
+            if (DWORD rc = LookupPrinter(h->name, stored); rc != ERROR_SUCCESS)
+                return zq::platform::FailWith<DWORD>(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_PRINTER_DELETED : rc, 0);
             auto stmt = s.Prepare(
                 "INSERT INTO jobs(printer, document, user, machine, datatype, output, status, size, pages, priority, "
                 "submitted, notify, devmode, writer_pid, writer_started) "
@@ -648,9 +690,10 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         ::unlink(file.c_str());
         job->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kSpoolFileMode);
         if (job->fd < 0) {
-            RemoveJob(h->name, job->id);
-            return zq::platform::FailWith<DWORD>(ERROR_CANNOT_MAKE, 0);
+            const bool gone = RemoveJob(h->name, job->id) == ERROR_INVALID_PARAMETER;
+            return zq::platform::FailWith<DWORD>(gone ? ERROR_PRINTER_DELETED : ERROR_CANNOT_MAKE, 0);
         }
+        made.kept = true;
         DWORD id = job->id;
         h->job = std::move(job);
         return id;

@@ -68,6 +68,22 @@ TEST(Identity, ThreadUserOverridesAndAdministratorsComeFromTheRoot)
     EXPECT_FALSE(IsAdministrator(u"bob"));
 }
 
+// A name in the administrators file is read without the blanks around it
+// and without the CR of a CRLF line end; a blank inside a name stays.
+TEST(Identity, AdministratorsAreReadWithoutTheBlanksAroundTheirNames)
+{
+    test::ScopedSystemRoot root;
+    EXPECT_FALSE(IsAdministrator(u"frank"));
+    test::WriteFileBytes(root.path() / "admins", " Frank \r\n\tgina\t\nhal\r\n \t \nivy lee\n");
+    EXPECT_TRUE(IsAdministrator(u"frank"));
+    EXPECT_TRUE(IsAdministrator(u"gina"));
+    EXPECT_TRUE(IsAdministrator(u"hal"));
+    EXPECT_TRUE(IsAdministrator(u"ivy lee"));
+    EXPECT_FALSE(IsAdministrator(u" Frank "));
+    EXPECT_FALSE(IsAdministrator(u"ivy"));
+    EXPECT_FALSE(IsAdministrator(u""));
+}
+
 TEST(Identity, AdministratorsFollowChangesOfTheFileAndTheRoot)
 {
     {

@@ -5,6 +5,7 @@
 // why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -97,6 +98,133 @@ TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
     EXPECT_NE(result("list.out").find("Full"), std::string::npos) << result("list.out") << result("list.err");
     EXPECT_EQ(result("add.rc"), "1\n");
     EXPECT_NE(result("add.err").find("the disk is full"), std::string::npos) << result("add.err");
+}
+
+// What a failure for want of room made is taken back, and the failure names
+// the full disk. Room is left at several levels, each leaving the command a
+// different way through its work before the room runs out: add-printer of a
+// second printer of the installed driver, then a long print. After each,
+// with room again, the machine shows nothing of what failed.
+constexpr char kTakenBackScript[] = R"sh(
+data="$disk/root/c/ProgramData/ORVIX/ORVIX Universal Driver"
+ls "$data" >"$out/data-before"
+pages=""
+for n in $(seq 1 40); do pages+="page $n"$'\f'; done
+printf '%s' "$pages" >"$out/long.txt"
+for left in 0 16 32 64 100 160 256; do
+  rm -f "$disk/filler"
+  avail=$(df --output=avail -B1 "$disk" | tail -n 1)
+  fallocate -l $((avail - left * 1024)) "$disk/filler" || exit 12
+  "$zqspool" add-printer Z --driver "ORVIX Universal Driver" --port FILE: >/dev/null 2>"$out/add-$left.err"
+  echo $? >"$out/add-$left.rc"
+  "$zqspool" print Full "$out/long.txt" >/dev/null 2>"$out/print-$left.err"
+  echo $? >"$out/print-$left.rc"
+  rm -f "$disk/filler"
+  "$zqspool" list >"$out/list-$left.out" 2>&1
+  "$zqspool" jobs Full >"$out/jobs-$left.out" 2>&1
+  ls "$data" >"$out/data-$left"
+  find "$disk/root/.machine/spool" -type f >"$out/spool-$left"
+done
+umount "$disk"
+exit 0
+)sh";
+
+TEST(ZqspoolFullDiskTest, WhatFailedForWantOfRoomIsTakenBackAndTheFullDiskNamed)
+{
+    zq::test::ScopedTempDir dir;
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "64m", "Full", "page", kTakenBackScript);
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
+    auto result = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / name); };
+
+    const std::string listed = "Full\tdriver=ORVIX Universal Driver\tport=FILE:\tjobs=0\n";
+    for (const char* left : {"0", "16", "32", "64", "100", "160", "256"}) {
+        SCOPED_TRACE(std::string(left) + " KB left");
+        const std::string at = std::string("-") + left;
+        // The printer is not made, and nothing the driver made for it stays.
+        EXPECT_EQ(result("add" + at + ".rc"), "1\n");
+        EXPECT_EQ(result("add" + at + ".err"), "zqspool: add-printer: Z: the disk is full (error 112)\n");
+        EXPECT_EQ(result("list" + at + ".out"), listed);
+        EXPECT_EQ(result("data" + at), result("data-before"));
+        // The print fails naming the full disk, and its job went with it:
+        // the next command finds no job and removes none.
+        EXPECT_EQ(result("print" + at + ".rc"), "1\n");
+        EXPECT_NE(result("print" + at + ".err").find("the disk is full"), std::string::npos)
+            << result("print" + at + ".err");
+        EXPECT_EQ(result("jobs" + at + ".out"), "no jobs on Full\n");
+        EXPECT_EQ(result("spool" + at), "");
+    }
+}
+
+// The print monitor's commands on a disk without a byte left say that the
+// disk is full, as its commands on the spooler's own data do.
+constexpr char kPortScript[] = R"sh(
+"$zqspool" add-monitor Orvix_Quillon --library "$build/lib/libzqcpmon.so" >/dev/null 2>"$out/first.err" || exit 12
+"$zqspool" add-port QP1 --monitor Orvix_Quillon --url http://127.0.0.1:9 >/dev/null 2>>"$out/first.err" || exit 13
+dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
+dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
+"$zqspool" add-port QP2 --monitor Orvix_Quillon --url http://127.0.0.1:9 >/dev/null 2>"$out/add.err"
+echo $? >"$out/add.rc"
+"$zqspool" configure-port QP1 --url http://127.0.0.1:10 >/dev/null 2>"$out/configure.err"
+echo $? >"$out/configure.rc"
+"$zqspool" delete-port QP1 >/dev/null 2>"$out/delete.err"
+echo $? >"$out/delete.rc"
+rm -f "$disk/rest" "$disk/last"
+umount "$disk"
+exit 0
+)sh";
+
+TEST(ZqspoolFullDiskTest, ThePortCommandsSayThatTheDiskIsFull)
+{
+    zq::test::ScopedTempDir dir;
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "64m", "Full", "page", kPortScript);
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
+    auto result = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / name); };
+
+    for (const char* step : {"add", "configure", "delete"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(result(std::string(step) + ".rc"), "1\n");
+        EXPECT_NE(result(std::string(step) + ".err").find("the disk is full"), std::string::npos)
+            << result(std::string(step) + ".err");
+    }
+}
+
+// The sample installation on a full disk says so in one line of its own,
+// and leaves no printer.
+constexpr char kSampleScript[] = R"sh(
+for left in 0 200; do
+  rm -f "$disk/filler"
+  avail=$(df --output=avail -B1 "$disk" | tail -n 1)
+  fallocate -l $((avail - left * 1024)) "$disk/filler" || exit 12
+  ZQ_BUILD_DIR=$build bash "$sample" Other --line page >/dev/null 2>"$out/sample-$left.err"
+  echo $? >"$out/sample-$left.rc"
+  rm -f "$disk/filler"
+  "$zqspool" list >"$out/list-$left.out" 2>&1
+done
+umount "$disk"
+exit 0
+)sh";
+
+TEST(ZqspoolFullDiskTest, TheSampleInstallationSaysInOneLineThatTheDiskIsFull)
+{
+    zq::test::ScopedTempDir dir;
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "64m", "Full", "page", kSampleScript);
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
+    auto result = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / name); };
+
+    for (const char* left : {"0", "200"}) {
+        SCOPED_TRACE(std::string(left) + " KB left");
+        const std::string said = result("sample-" + std::string(left) + ".err");
+        EXPECT_EQ(result("sample-" + std::string(left) + ".rc"), "1\n");
+        EXPECT_EQ(said.rfind("add-sample-printer: the disk is full", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(result("list-" + std::string(left) + ".out").find("Other"), std::string::npos);
+    }
 }
 
 // The settings store holds a value, then the disk fills to its last byte: a

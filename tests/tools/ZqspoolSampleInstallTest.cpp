@@ -9,20 +9,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/Registry.h"
+#include "platform/Synch.h"
 #include "platform/WideString.h"
+#include "services/AudFileStore.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/BackgroundRun.h"
 #include "tests/tools/SamplePrinters.h"
@@ -423,8 +430,127 @@ std::string ListedLine(const std::string& printer)
 
 } // namespace
 
-// An installation stopped on its way (killed, or ended by SIGTERM, whose trap
-// runs before the script knows its printer) at several moments: `list` never
+namespace {
+
+// Waits (looking every 20 ms) until the condition holds, at most a deadline
+// far beyond what the machine needs: whether it came.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         std::chrono::steady_clock::now() < deadline;) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+// Whether every process of the process group is stopped (and one is there).
+bool GroupStopped(pid_t group)
+{
+    bool any = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string stat = zq::test::ReadFileBytes(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long long parent = 0, pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        if (pgrp != group || state == "Z" || state == "X")
+            continue;
+        if (state != "T" && state != "t")
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Whether the process has the file open.
+bool HasOpen(pid_t pid, const fs::path& file)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code link;
+        if (fs::read_symlink(entry.path(), link) == file)
+            return true;
+    }
+    return false;
+}
+
+// The settings store held by this test: the driver's set-up of a queue waits
+// at the store, with the printer's first records written and its
+// device-property record not yet, for as long as the hold lasts.
+class StoreHold {
+public:
+    StoreHold() : mutex_(CreateMutexW(nullptr, FALSE, AUDF::kAudMutexName))
+    {
+        held_ = mutex_ && WaitForSingleObject(mutex_, INFINITE) == WAIT_OBJECT_0;
+    }
+    ~StoreHold() { Release(); }
+    StoreHold(const StoreHold&) = delete;
+    StoreHold& operator=(const StoreHold&) = delete;
+    bool Held() const { return held_; }
+    void Release()
+    {
+        if (held_)
+            ReleaseMutex(mutex_);
+        held_ = false;
+        if (mutex_)
+            CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
+
+private:
+    HANDLE mutex_;
+    bool held_ = false;
+};
+
+// The machine's registry held for writing by this test: every write of
+// another process waits at it for as long as the hold lasts.
+class RegistryHold {
+public:
+    explicit RegistryHold(const fs::path& root)
+    {
+        if (sqlite3_open((root / ".machine/registry.db").c_str(), &db_) == SQLITE_OK) {
+            sqlite3_busy_timeout(db_, 60000);
+            held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+    }
+    ~RegistryHold()
+    {
+        if (held_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    RegistryHold(const RegistryHold&) = delete;
+    RegistryHold& operator=(const RegistryHold&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+// Whether the printer's record carries the mark of the process installing it.
+bool BeingInstalled(const std::string& printer)
+{
+    const std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + zq::Utf8ToWide(printer);
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    const bool marked = RegQueryValueExW(h, u"Installing Process", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(h);
+    return marked;
+}
+
+} // namespace
+
+// An installation stopped on its way at a point it cannot pass (the
+// settings store or the registry held by the test), then killed or ended by
+// SIGTERM, whose trap runs before the script knows its printer: `list` never
 // shows a printer as whole without its device-property record, one left
 // half-made is named so by `list` and by what tries to use it, and the next
 // installation of the name makes it whole.
@@ -435,40 +561,91 @@ TEST_F(ZqspoolSampleInstallTest, AnInstallationStoppedOnItsWayLeavesNoPrinterTha
     zq::test::ScopedTempDir dir;
     const fs::path document = dir.path() / "page.txt";
     zq::test::WriteFileBytes(document, "one page\n");
+    // The driver is installed by a whole installation first: what follows
+    // stops only the installation of a queue.
+    const ProcessResult base = zq::test::RunProgram("/usr/bin/env", InstallArgs("Base", "page"));
+    ASSERT_EQ(base.exitCode, 0) << base.err;
+    enum class Hold { Store, Registry };
     struct Moment {
         const char* what;
-        const char16_t* value; // null: the printer's key
+        Hold hold;
         int signal;
     };
     const Moment moments[] = {
-        {"its first record, SIGKILL", nullptr, SIGKILL},
-        {"its first record, SIGTERM", nullptr, SIGTERM},
-        {"its device-property record, SIGKILL", u"ZQDeviceProperty", SIGKILL},
+        {"held at the settings store in the driver's set-up of the queue, killed", Hold::Store, SIGKILL},
+        {"held at the settings store in the driver's set-up of the queue, ended by SIGTERM", Hold::Store, SIGTERM},
+        {"held at its first registry write after its device-property record, killed", Hold::Registry, SIGKILL},
     };
-    int halfMade = 0;
+    const std::string name = "K";
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.what);
-        const std::string name = "K";
+        std::optional<StoreHold> store;
+        if (moment.hold == Hold::Store) {
+            store.emplace();
+            ASSERT_TRUE(store->Held());
+        }
         std::vector<std::string> args{"/usr/bin/setsid", "/usr/bin/env"};
         for (const std::string& word : InstallArgs(name, "page"))
             args.push_back(word);
-        zq::test::BackgroundRun install(kEnv, args, dir.path() / "install.err");
+        const auto start = [&] {
+            return std::make_unique<zq::test::BackgroundRun>(kEnv, args, dir.path() / "install.err");
+        };
+        std::unique_ptr<zq::test::BackgroundRun> running = start();
+        std::optional<RegistryHold> registry;
         bool reached = false;
-        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-             !reached && !install.Ended() && std::chrono::steady_clock::now() < deadline;)
-            reached = PrinterHas(name, moment.value);
-        ASSERT_TRUE(reached) << "the installation never came to " << moment.what << ": " << install.ErrorText();
-        // The whole installation (the script and the zqspool it runs) at once.
-        ::kill(-install.Pid(), moment.signal);
-        install.Wait();
-        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             GroupRuns(install.Pid()) && std::chrono::steady_clock::now() < deadline;) {
+        if (moment.hold == Hold::Store) {
+            reached = WaitUntil([&] { return PrinterHas(name, nullptr) || running->Ended(); }) && !running->Ended();
+        } else {
+            // The installation's writes go on until the test holds the
+            // registry; one that ended first has passed the moment, and is
+            // made again.
+            for (int attempt = 0; attempt < 5 && !reached; ++attempt) {
+                if (!WaitUntil([&] { return PrinterHas(name, u"ZQDeviceProperty") || running->Ended(); }))
+                    break;
+                registry.emplace(root.path());
+                ASSERT_TRUE(registry->Held());
+                reached = !running->Ended();
+                if (reached)
+                    break;
+                registry.reset();
+                ASSERT_EQ(Zqspool({"delete-printer", name}).exitCode, 0);
+                running = start();
+            }
         }
-        ASSERT_FALSE(GroupRuns(install.Pid()));
+        zq::test::BackgroundRun& install = *running;
+        ASSERT_TRUE(reached) << "the installation never came to the moment: " << install.ErrorText();
 
+        // Stop: every process of the installation at once.
+        ::kill(-install.Pid(), SIGSTOP);
+        ASSERT_TRUE(WaitUntil([&] { return GroupStopped(install.Pid()); }));
+        // Look.
+        const bool marked = BeingInstalled(name);
+        const bool recorded = PrinterHas(name, u"ZQDeviceProperty");
         const std::string listed = ListedLine(name);
-        if (listed.find("\tunfinished: its installation did not finish") != std::string::npos) {
-            ++halfMade;
+        if (moment.hold == Hold::Store) {
+            EXPECT_TRUE(marked);
+            EXPECT_FALSE(recorded);
+        } else {
+            EXPECT_TRUE(recorded);
+        }
+        if (marked)
+            EXPECT_EQ(listed.substr(listed.rfind('\t')), "\tbeing installed") << listed;
+        else
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), '\t'), 3) << "listed as whole: " << listed;
+        // Kill: the signal, then the way on, for a trap to run.
+        ::kill(-install.Pid(), moment.signal);
+        ::kill(-install.Pid(), SIGCONT);
+        store.reset();
+        registry.reset();
+        install.Wait();
+        ASSERT_TRUE(WaitUntil([&] { return !GroupRuns(install.Pid()); }));
+
+        const std::string left = ListedLine(name);
+        if (moment.signal == SIGTERM) {
+            // The script's trap took away the printer its add-printer left.
+            EXPECT_EQ(left, "") << install.ErrorText();
+        } else if (marked) {
+            EXPECT_NE(left.find("\tunfinished: its installation did not finish"), std::string::npos) << left;
             const ProcessResult print = Zqspool({"print", name, document.string()});
             EXPECT_EQ(print.exitCode, 1);
             EXPECT_NE(print.err.find("zqspool: print: K: the printer's installation did not finish"), std::string::npos)
@@ -478,19 +655,133 @@ TEST_F(ZqspoolSampleInstallTest, AnInstallationStoppedOnItsWayLeavesNoPrinterTha
             EXPECT_EQ(properties.exitCode, 1);
             EXPECT_NE(properties.err.find("the printer's installation did not finish"), std::string::npos)
                 << properties.err;
-        } else if (!listed.empty()) {
-            // Listed as whole: it is.
-            EXPECT_EQ(RecordedLine(name), 2) << listed;
+        } else {
+            EXPECT_EQ(left.find("unfinished"), std::string::npos) << left;
+            EXPECT_EQ(RecordedLine(name), 2) << left;
         }
 
         const ProcessResult again = zq::test::AddSamplePrinter(name, "page");
         ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
-        EXPECT_EQ(ListedLine(name).find("unfinished"), std::string::npos);
+        const std::string whole = ListedLine(name);
+        EXPECT_EQ(std::count(whole.begin(), whole.end(), '\t'), 3) << whole;
         EXPECT_EQ(RecordedLine(name), 2);
         const ProcessResult print = Zqspool({"print", name, document.string()});
         EXPECT_EQ(print.exitCode, 0) << print.err;
         ASSERT_EQ(Zqspool({"delete-printer", name}).exitCode, 0);
     }
-    // Stopped at its first record by SIGKILL, nothing finished it.
-    EXPECT_GE(halfMade, 1);
+}
+
+namespace {
+
+// A zqspool run in the background whose output goes to BASE.out and its
+// errors to BASE.err.
+std::unique_ptr<zq::test::BackgroundRun> RunKeepingOutput(const std::vector<std::string>& args, const fs::path& base)
+{
+    std::string command = "exec \"$0\"";
+    for (std::size_t i = 0; i < args.size(); ++i)
+        command += " \"$" + std::to_string(i + 1) + "\"";
+    command += " >'" + base.string() + ".out'";
+    std::vector<std::string> words{"-c", command, ZQSPOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return std::make_unique<zq::test::BackgroundRun>(zq::test::BackgroundRun::Program{"/bin/sh"}, words,
+                                                     base.string() + ".err");
+}
+
+} // namespace
+
+// Commands that meet a printer whose installation runs (held at the settings
+// store) wait for it and then use the whole printer: its device-property
+// record is read once it is written, its settings are those of its line, and
+// a deletion deletes the printer once it is whole, so the installation
+// succeeds. A printer whose record is deleted under its installation is
+// said to be deleted.
+TEST_F(ZqspoolSampleInstallTest, CommandsWaitForAnInstallationUnderWay)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    zq::test::ScopedEnv admin("ZQ_USER", "root");
+    zq::test::ScopedTempDir dir;
+    const ProcessResult base = zq::test::RunProgram("/usr/bin/env", InstallArgs("Base", "page"));
+    ASSERT_EQ(base.exitCode, 0) << base.err;
+    const fs::path database = root.path() / ".machine/registry.db";
+    const std::vector<std::string> addK{"add-printer", "K", "--driver", "ORVIX Universal Driver", "--port", "FILE:"};
+    // Starts add-printer K held at the store, then the commands, each of
+    // which has opened the registry before the installation goes on.
+    const auto during = [&](const std::vector<std::vector<std::string>>& commands, const std::string& round) {
+        std::vector<std::unique_ptr<zq::test::BackgroundRun>> runs;
+        StoreHold store;
+        EXPECT_TRUE(store.Held());
+        runs.push_back(RunKeepingOutput(addK, dir.path() / (round + "-add")));
+        EXPECT_TRUE(WaitUntil([&] { return PrinterHas("K", nullptr) || runs[0]->Ended(); }) && !runs[0]->Ended())
+            << runs[0]->ErrorText();
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            runs.push_back(RunKeepingOutput(commands[i], dir.path() / (round + "-" + std::to_string(i))));
+            EXPECT_TRUE(WaitUntil([&] { return runs.back()->Ended() || HasOpen(runs.back()->Pid(), database); }));
+        }
+        store.Release();
+        std::vector<int> codes;
+        for (auto& run : runs)
+            codes.push_back(run->Wait());
+        return codes;
+    };
+    const auto out = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / (name + ".out")); };
+    const auto err = [&](const std::string& name) { return zq::test::ReadFileBytes(dir.path() / (name + ".err")); };
+
+    // Read and used while it is installed: the whole page printer answers.
+    const std::string baseSettings = Output({"settings", "Base"});
+    const std::vector<int> used = during({{"get-data", "K", "ZQDeviceProperty"}, {"settings", "K"}}, "use");
+    EXPECT_EQ(used, (std::vector<int>{0, 0, 0})) << err("use-add") << err("use-0") << err("use-1");
+    EXPECT_EQ(out("use-add"), "added printer K\n");
+    EXPECT_EQ(out("use-0").size(), 1616u * 3) << out("use-0");
+    EXPECT_EQ(RecordedLine("K"), 2);
+    // The page line's settings, as the whole printer's beside it has them.
+    EXPECT_NE(out("use-1").find("function 158 \"Product Line\": element 2 \"Page\""), std::string::npos);
+    EXPECT_TRUE(out("use-1") == baseSettings);
+    ASSERT_EQ(Zqspool({"delete-printer", "K"}).exitCode, 0);
+
+    // Deleted while it is installed: the deletion waits for the printer.
+    const std::vector<int> deleted = during({{"delete-printer", "K"}}, "delete");
+    EXPECT_EQ(deleted, (std::vector<int>{0, 0})) << err("delete-add") << err("delete-0");
+    EXPECT_EQ(out("delete-add"), "added printer K\n");
+    EXPECT_EQ(out("delete-0"), "deleted printer K\n");
+    EXPECT_EQ(ListedLine("K"), "");
+
+    // Its record deleted under its installation: the installation says so.
+    const std::vector<int> gone = during(
+        {{"reg", "delete", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\K"}}, "gone");
+    EXPECT_EQ(gone, (std::vector<int>{1, 0})) << err("gone-add") << err("gone-0");
+    EXPECT_EQ(err("gone-add"),
+              "zqspool: add-printer: K: the printer was deleted while it was being installed, so it was not added\n");
+    EXPECT_EQ(ListedLine("K"), "");
+}
+
+// A print that meets the deletion of its printer as it starts (held at the
+// settings store while the printer goes) says that the printer was deleted,
+// and nothing of the printer stays in the spool.
+TEST_F(ZqspoolSampleInstallTest, APrintWhosePrinterIsDeletedAsItStartsSaysSo)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    zq::test::ScopedEnv admin("ZQ_USER", "root");
+    zq::test::ScopedTempDir dir;
+    const fs::path document = dir.path() / "page.txt";
+    zq::test::WriteFileBytes(document, "one page\n");
+    const ProcessResult added = zq::test::RunProgram("/usr/bin/env", InstallArgs("K", "page"));
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const fs::path storeLock = root.path() / ".machine/locks/global-ZQMUTEX_ZQAUDFSR0211_ZQAUDL02.lock";
+
+    StoreHold store;
+    ASSERT_TRUE(store.Held());
+    auto print = RunKeepingOutput({"print", "K", document.string()}, dir.path() / "print");
+    ASSERT_TRUE(WaitUntil([&] { return print->Ended() || HasOpen(print->Pid(), storeLock); }));
+    ASSERT_FALSE(print->Ended()) << print->ErrorText();
+    const ProcessResult deleted = Zqspool(
+        {"reg", "delete", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\K"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    store.Release();
+    EXPECT_EQ(print->Wait(), 1);
+    const std::string said = zq::test::ReadFileBytes(dir.path() / "print.err");
+    EXPECT_EQ(said.rfind("zqspool: print: K: ", 0), 0u) << said;
+    EXPECT_NE(said.find("printer K was deleted"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ListedLine("K"), "");
+    EXPECT_FALSE(fs::exists(root.path() / ".machine/spool/K"));
 }

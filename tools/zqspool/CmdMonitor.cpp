@@ -345,7 +345,7 @@ int RunAddMonitor(const Args& args)
         !options.Find("--library"))
         return Fail("add-monitor", bad.empty() ? CommandUsage("add-monitor") : bad);
     const std::string& nameText = options.positional[0];
-    if (const std::string problem = zq::spoolernames::NameProblem("print monitor", Wide(nameText)); !problem.empty())
+    if (const std::string problem = zq::spoolernames::MonitorNameProblem(Wide(nameText)); !problem.empty())
         return Fail("add-monitor", problem);
     const std::u16string name = Wide(nameText);
     std::error_code ec;

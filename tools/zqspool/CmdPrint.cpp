@@ -220,6 +220,30 @@ std::size_t DevModeBytes(const DEVMODEW* devMode)
     return static_cast<std::size_t>(devMode->dmSize) + devMode->dmDriverExtra;
 }
 
+// The words for a print whose printer was deleted as it started, before any
+// of its job was spooled; empty while the printer is there.
+std::string DeletedAtStart(const std::u16string& printer)
+{
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (OpenPrinterW(name.data(), &h, &defaults)) {
+        ClosePrinter(h);
+        return {};
+    }
+    if (GetLastError() != ERROR_INVALID_PRINTER_NAME)
+        return {};
+    return "printer " + OneLineField(Narrow(printer)) + " was deleted as the job started; nothing of it was spooled";
+}
+
+// Fails the print with the words for a deleted printer when that is why the
+// step failed, else with the step's own words.
+int FailAtStart(const std::string& what, const std::u16string& printer, const std::string& words)
+{
+    const std::string deleted = DeletedAtStart(printer);
+    return Fail(what, deleted.empty() ? words : deleted);
+}
+
 bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
 {
     if (printerArg.empty()) {
@@ -239,7 +263,8 @@ bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
                      sizeof(DRIVER_INFO_2W), driverInfo) ||
         !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); },
                      sizeof(PRINTER_INFO_2W), printerInfo)) {
-        rc = FailCode("print: " + printerArg, GetLastError());
+        rc = FailAtStart("print: " + printerArg, target.name.empty() ? wideName : target.name,
+                         ErrorText(GetLastError()));
         return false;
     }
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
@@ -372,7 +397,9 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
             interruption.Hold(printerName, jobId);
     }
     if (jobId == 0) {
-        error = "cannot start a spool job: " + ErrorText(GetLastError());
+        const DWORD cause = GetLastError();
+        const std::string deleted = cause == ERROR_PRINTER_DELETED ? DeletedAtStart(printerName) : std::string();
+        error = deleted.empty() ? "cannot start a spool job: " + ErrorText(cause) : deleted;
         return 0;
     }
     events.JobStarted(jobId);
@@ -494,7 +521,7 @@ bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& document,
     PrinterHandle job;
     PRINTER_DEFAULTSW defaults{nullptr, const_cast<DEVMODEW*>(jobDevMode), PRINTER_ACCESS_USE};
     if (!OpenPrinterW(target.name.data(), &job.h, &defaults)) {
-        rc = FailCode("print: " + Narrow(target.name), GetLastError());
+        rc = FailAtStart("print: " + Narrow(target.name), target.name, ErrorText(GetLastError()));
         return false;
     }
     std::swap(target.printer.h, job.h);
@@ -684,8 +711,9 @@ int RunPrint(const Args& given)
     PrintAuthentication authentication(answer);
     if (!events.StartDoc()) {
         if (!authentication.Shown())
-            return Fail("print: " + printerArg, "the printer's driver cancelled the job at its start: its settings "
-                                                "store cannot be reached or its authentication dialog cannot be shown");
+            return FailAtStart("print: " + printerArg, target.name,
+                               "the printer's driver cancelled the job at its start: its settings store cannot be "
+                               "reached or its authentication dialog cannot be shown");
         const std::string& why = authentication.Failure();
         return Fail("print: " + printerArg, "authentication cancelled" + (why.empty() ? "" : ": " + why));
     }

@@ -101,10 +101,7 @@ DWORD PortProblem(const std::u16string& port)
 
 // Why the spooler cannot take the name for a new printer (it is one registry
 // key and one spool folder); empty when it can.
-std::string NewPrinterNameProblem(const std::string& name)
-{
-    return zq::spoolernames::NameProblem("printer", Wide(name));
-}
+std::string NewPrinterNameProblem(const std::string& name) { return zq::spoolernames::PrinterNameProblem(Wide(name)); }
 
 int RunAddPrinter(const Args& args)
 {
@@ -145,8 +142,16 @@ int RunAddPrinter(const Args& args)
     HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (!printer) {
         const DWORD error = GetLastError();
-        if (!installDriver || error != ERROR_INSTALL_FAILURE)
+        if (error == ERROR_PRINTER_DELETED)
+            return Fail("add-printer: " + options.positional[0],
+                        "the printer was deleted while it was being installed, so it was not added");
+        if (!installDriver)
             return FailCode("add-printer: " + options.positional[0], error);
+        // The driver made here stays (see below): the line says so.
+        if (error != ERROR_INSTALL_FAILURE)
+            return Fail("add-printer: " + options.positional[0],
+                        ErrorText(error) + ", so no printer was added; the driver " + *driver +
+                            " it installed stays (delete-driver " + *driver + " removes it)");
         // The driver was missing and made here from the default (or given)
         // files, whose module refused the queue: name the driver. It stays
         // installed, since its module's removal could take files that

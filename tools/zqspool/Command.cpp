@@ -72,6 +72,10 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_INSTALL_SUSPEND, "the printer's installation did not finish (the program installing it ended first): "
                             "install the printer again under its name, which mends it, or remove it with zqspool "
                             "delete-printer"},
+    {ERROR_INSTALL_ALREADY_RUNNING, "the printer is being installed, and the program installing it has not finished "
+                                    "it within a minute (list shows it as being installed): try again once its "
+                                    "installation has ended"},
+    {ERROR_PRINTER_DELETED, "the printer was deleted"},
     {ERROR_UNKNOWN_PRINTER_DRIVER, "unknown printer driver"},
     {ERROR_UNKNOWN_PORT, "unknown port"},
     {ERROR_INVALID_ENVIRONMENT, "invalid environment"},

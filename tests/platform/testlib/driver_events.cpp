@@ -1,7 +1,15 @@
 // A driver UI module for the spooler's driver-event tests: each event it
 // receives is appended to the file named by $ZQ_TEST_DRIVER_EVENT_LOG as one
 // line "event level name|data file"; it answers FALSE when
-// $ZQ_TEST_DRIVER_EVENT_FAIL is set.
+// $ZQ_TEST_DRIVER_EVENT_FAIL is set. Its printer events are appended to the
+// file named by $ZQ_TEST_PRINTER_EVENT_LOG as "EVENT NAME"; the queue's set-up (event 3) answers
+// FALSE when $ZQ_TEST_PRINTER_EVENT_FAIL is set and, when
+// $ZQ_TEST_PRINTER_EVENT_GATE names a FIFO, first writes GATE.reached and then
+// waits until a writer of the FIFO has come and gone: the installation stays
+// at that point for as long as the test keeps the gate shut.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,18 +36,48 @@ std::string Narrow(const WCHAR* text)
     return out;
 }
 
-} // namespace
-
-extern "C" ZQ_EXPORT BOOL DrvDriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM)
+void Record(const char* variable, const std::string& line)
 {
-    if (const char* log = std::getenv("ZQ_TEST_DRIVER_EVENT_LOG")) {
+    if (const char* log = std::getenv(variable)) {
         if (FILE* f = std::fopen(log, "a")) {
-            const auto* info = reinterpret_cast<const DriverInfoHead*>(driverInfo);
-            const std::string line = std::to_string(event) + " " + std::to_string(level) + " " +
-                                     (info ? Narrow(info->pName) + "|" + Narrow(info->pDataFile) : "null") + "\n";
             std::fputs(line.c_str(), f);
             std::fclose(f);
         }
     }
+}
+
+// Waits at the gate FIFO until a writer has opened and closed it.
+void PassGate(const char* gate)
+{
+    if (FILE* f = std::fopen((std::string(gate) + ".reached").c_str(), "w"))
+        std::fclose(f);
+    const int fd = ::open(gate, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char buffer[64];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+extern "C" ZQ_EXPORT BOOL DrvDriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM)
+{
+    const auto* info = reinterpret_cast<const DriverInfoHead*>(driverInfo);
+    Record("ZQ_TEST_DRIVER_EVENT_LOG", std::to_string(event) + " " + std::to_string(level) + " " +
+                                           (info ? Narrow(info->pName) + "|" + Narrow(info->pDataFile) : "null") +
+                                           "\n");
     return std::getenv("ZQ_TEST_DRIVER_EVENT_FAIL") ? FALSE : TRUE;
+}
+
+extern "C" ZQ_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM)
+{
+    constexpr INT kInitialize = 3;
+    Record("ZQ_TEST_PRINTER_EVENT_LOG", std::to_string(event) + " " + Narrow(printerName) + "\n");
+    if (event != kInitialize)
+        return TRUE;
+    if (const char* gate = std::getenv("ZQ_TEST_PRINTER_EVENT_GATE"))
+        PassGate(gate);
+    return std::getenv("ZQ_TEST_PRINTER_EVENT_FAIL") ? FALSE : TRUE;
 }
