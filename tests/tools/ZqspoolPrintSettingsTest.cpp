@@ -195,9 +195,9 @@ TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPa
 // paper size list's custom entry (after its notice of the lengths). OK then
 // answers with one notice, titled as the dialog, that names what was typed and
 // the widths and lengths the printer takes (the lengths the list's notice
-// names); the dialog stays open (a run that ends with OK on it fails) and
-// nothing is stored, the typed numbers are not cut to the range. The fields
-// then take a size in range.
+// names); the dialog stays open (a run that ends with OK on it fails, quoting
+// the notice) and nothing is stored, the typed numbers are not cut to the
+// range. The fields then take a size in range.
 TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAndNothingIsStored)
 {
     const std::string refusal = "message: User Paper Size: A custom paper size of 10.0 mm x 999.0 mm is outside the "
@@ -222,7 +222,9 @@ TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAn
             refused.push_back("--ok");
             const ProcessResult r = Zqspool(refused);
             EXPECT_EQ(r.exitCode, 1) << r.out;
-            EXPECT_NE(r.err.find("refuses OK"), std::string::npos) << r.err;
+            // The failure quotes the dialog's own refusal, not only its number.
+            const std::string words = refusal.substr(refusal.find("A custom"));
+            EXPECT_NE(r.err.find("refuses OK: " + words.substr(0, words.find(" -> ok"))), std::string::npos) << r.err;
             EXPECT_EQ(r.out.find("stored: printing preferences"), std::string::npos) << r.out;
             EXPECT_EQ(zq::test::UserPreferences(printer), before) << "nothing is stored";
 

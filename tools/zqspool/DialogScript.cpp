@@ -764,6 +764,17 @@ void DialogDriver::Screenshot(HWND window)
         failure_ = reason;
 }
 
+// A dialog that stays open at OK says why in the message it showed then
+// (the first one shown from `shownBefore` on), which the failure quotes.
+std::string DialogDriver::RefusalOfOK(HWND dialog, std::size_t shownBefore) const
+{
+    std::string failure = "dialog " + std::to_string(DialogId(dialog)) + " refuses OK";
+    const std::vector<zq::ui::MessageBoxRecord>& boxes = zq::ui::ShownMessageBoxes();
+    if (shownBefore < boxes.size())
+        failure += ": " + Narrow(boxes[shownBefore].text);
+    return failure;
+}
+
 // Through the dialog's own Cancel or OK handling; a dialog without such a
 // button ends directly, after its controls took OK. OK presses the dialog's
 // default button as the Enter key does, so that the button's own handling
@@ -784,21 +795,23 @@ void DialogDriver::End(HWND dialog)
             return;
         }
         if (button) {
+            const std::size_t shown = zq::ui::ShownMessageBoxes().size();
             SendMessageW(dialog, WM_COMMAND, MAKELONG(static_cast<WORD>(id), BN_CLICKED),
                          reinterpret_cast<LPARAM>(button));
             if (IsWindowVisible(dialog)) {
-                failure_ = "dialog " + std::to_string(DialogId(dialog)) + " refuses OK";
+                failure_ = RefusalOfOK(dialog, shown);
                 EndDialog(dialog, IDCANCEL);
             }
             return;
         }
     }
+    const std::size_t shown = zq::ui::ShownMessageBoxes().size();
     SendMessageW(dialog, WM_COMMAND, MAKELONG(result, BN_CLICKED), 0);
     if (!IsWindowVisible(dialog))
         return;
     UIProc::CDialogCommon* object = DialogObject(dialog);
     if (ok && object && !object->OnOK()) {
-        failure_ = "dialog " + std::to_string(DialogId(dialog)) + " refuses OK";
+        failure_ = RefusalOfOK(dialog, shown);
         EndDialog(dialog, IDCANCEL);
         return;
     }

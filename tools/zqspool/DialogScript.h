@@ -133,6 +133,7 @@ private:
     void Screenshot(HWND window);
     void PopupScreenshot(HWND sheet);
     void End(HWND dialog);
+    std::string RefusalOfOK(HWND dialog, std::size_t shownBefore) const;
     void EndSheet(HWND sheet);
     void ShowText(HWND control, const Action& action);
 
