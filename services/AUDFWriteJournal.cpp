@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ProcessWide.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
@@ -37,20 +38,31 @@ struct CStoreWriteJournal::SState {
 
 namespace {
 
-std::atomic<bool> gRecording{false};
-std::mutex gMutex;
-std::shared_ptr<CStoreWriteJournal::SState> gJournal;
+// One for the process: a driver module the program loads writes through its
+// own copy of the controllers, and the journal records those writes too.
+struct SShared {
+    std::atomic<bool> recording{false};
+    std::mutex mutex;
+    std::shared_ptr<CStoreWriteJournal::SState> journal;
+};
+
+SShared& Shared()
+{
+    static SShared& shared = zq::ProcessWide<SShared>("settings store write journal");
+    return shared;
+}
 
 // The journal that records, with its mutex held; null when none does.
 template <typename Body>
 void WithJournal(const std::u16string& library, Body body)
 {
-    std::lock_guard lock(gMutex);
-    if (!gJournal || !gJournal->recording)
+    SShared& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.journal || !shared.journal->recording)
         return;
-    if (gJournal->library.empty())
-        gJournal->library = library;
-    body(*gJournal);
+    if (shared.journal->library.empty())
+        shared.journal->library = library;
+    body(*shared.journal);
 }
 
 std::size_t Depth(const std::u16string& keyPath)
@@ -105,20 +117,22 @@ bool WriteValue(CAUDFController& store, const std::u16string& keyPath, const std
 
 CStoreWriteJournal::CStoreWriteJournal()
 {
-    std::lock_guard lock(gMutex);
-    if (gJournal)
+    SShared& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    if (shared.journal)
         return;
     state_ = std::make_shared<SState>();
-    gJournal = state_;
-    gRecording.store(true, std::memory_order_release);
+    shared.journal = state_;
+    shared.recording.store(true, std::memory_order_release);
 }
 
 CStoreWriteJournal::~CStoreWriteJournal()
 {
-    std::lock_guard lock(gMutex);
-    if (state_ && gJournal == state_) {
-        gJournal.reset();
-        gRecording.store(false, std::memory_order_release);
+    SShared& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    if (state_ && shared.journal == state_) {
+        shared.journal.reset();
+        shared.recording.store(false, std::memory_order_release);
     }
 }
 
@@ -128,10 +142,11 @@ void CStoreWriteJournal::PutBack(std::vector<std::string>& left)
         return;
     SState written;
     {
-        std::lock_guard lock(gMutex);
-        if (gJournal == state_) {
-            gJournal.reset();
-            gRecording.store(false, std::memory_order_release);
+        SShared& shared = Shared();
+        std::lock_guard lock(shared.mutex);
+        if (shared.journal == state_) {
+            shared.journal.reset();
+            shared.recording.store(false, std::memory_order_release);
         }
         if (!state_->recording)
             return;
@@ -182,7 +197,7 @@ void CStoreWriteJournal::PutBack(std::vector<std::string>& left)
 
 namespace StoreJournal {
 
-bool Recording() { return gRecording.load(std::memory_order_acquire); }
+bool Recording() { return Shared().recording.load(std::memory_order_acquire); }
 
 std::u16string KeyPathOf(const std::u16string& path)
 {

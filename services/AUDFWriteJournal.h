@@ -1,8 +1,9 @@
 // What this process writes to the settings store while a journal is kept, so
 // that a run that promises to keep nothing can put back what it wrote: every
 // value set or deleted and every key created or deleted through any settings
-// store controller (CAUDFController) of this module, over the outside library
-// or the built-in data file alike.
+// store controller (CAUDFController) of the process (the program's own and
+// those of a driver module it loaded), over the outside library or the
+// built-in data file alike.
 #pragma once
 
 #include <memory>

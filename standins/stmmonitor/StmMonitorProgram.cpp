@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -52,10 +53,20 @@ using CreateKeyFn = LONG (*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECU
 using CloseKeyFn = LONG (*)(HKEY);
 using SetValueFn = LONG (*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
 
+// The argument file is the monitor's once it started: the driver that wrote
+// it never deletes it, so the monitor removes it when it has read it, and a
+// sheet opened many times leaves no files behind in the user's temporary
+// folder.
 std::u16string ReadArgumentFile(const std::u16string& windowsPath)
 {
-    std::ifstream in(zq::MapWindowsPath(std::u16string_view(windowsPath)), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path path = zq::MapWindowsPath(std::u16string_view(windowsPath));
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     std::u16string text(bytes.size() / 2, u'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     if (!text.empty() && text.front() == u'\xFEFF')

@@ -139,6 +139,12 @@ TEST_F(StatusMonitorProgramTest, ARefreshRequestLeavesTheReplyAFreshTimeAndTheRe
     const std::string calls = WaitForCalls(1);
     EXPECT_EQ(0u, calls.find("/FU ")) << calls;
     EXPECT_NE(std::string::npos, calls.find("\t/BSR /P \"Office\" /RP \"SOFTWARE\\ORVIX\\PRINTER\\")) << calls;
+    // The argument file is the monitor's: read, it is gone, so that the
+    // user's temporary folder does not fill with one file a request.
+    ASSERT_TRUE(WaitForEnds(1));
+    const std::string argumentFile = calls.substr(4, calls.find('\t') - 4);
+    ASSERT_NE(std::string::npos, argumentFile.find("zqi")) << calls;
+    EXPECT_FALSE(fs::exists(zq::MapWindowsPath(std::string_view(argumentFile)))) << argumentFile;
 
     // The stored reply is what the driver's own reader unpacks.
     const auto reply = Stored(kStatusReplyValue);

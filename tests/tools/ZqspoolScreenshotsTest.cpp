@@ -6,17 +6,22 @@
 // pictures are still written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
+#include "services/STMWrapper.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/StoreSnapshot.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -96,6 +101,35 @@ std::set<unsigned> WrittenDialogs(const std::string& out, const fs::path& folder
 
 class ZqspoolScreenshotsTest : public zq::test::SamplePrintersTest {
 protected:
+    // The registry and the driver's settings store, once every status
+    // monitor the run started has stored what it stores (the monitor is a
+    // program of its own that keeps its replies).
+    zq::test::Snapshot Stores()
+    {
+        const fs::path journal = zq::SystemRoot() / "stmmonitor";
+        auto lines = [&](const char* name) {
+            const fs::path file = journal / name;
+            const std::string text = fs::exists(file) ? zq::test::ReadFileBytes(file) : std::string();
+            return std::count(text.begin(), text.end(), '\n');
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (lines("ends") < lines("calls") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(lines("ends"), lines("calls")) << "every monitor the run started has ended";
+        AUDF::CAUDFController store;
+        EXPECT_EQ(S_OK, store.Initialize(kAUDFModeLibrary, nullptr,
+                                         zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so").c_str()));
+        zq::test::Snapshot all;
+        zq::test::CollectRegistry(HKEY_LOCAL_MACHINE, "HKLM", all);
+        zq::test::CollectRegistry(HKEY_USERS, "HKU", all);
+        zq::test::CollectStore(store, u"SOFTWARE", all);
+        // The monitor's reply, its fetch time and the ready flag are the
+        // monitor's to store.
+        for (const char16_t* name :
+             {CommuUtil::kStatusReplyValue, CommuUtil::kStatusTimeValue, CommuUtil::kStatusFlagValue})
+            std::erase_if(all, [&](const auto& entry) { return entry.first.ends_with("|" + zq::WideToUtf8(name)); });
+        return all;
+    }
 };
 
 } // namespace
@@ -117,6 +151,7 @@ TEST_F(ZqspoolScreenshotsTest, EveryDialogOfBothPrintersIsWrittenWithAllItsContr
     for (const auto& [printer, own, other] : printers) {
         SCOPED_TRACE(printer);
         const std::set<unsigned> dialogs = PrinterDialogs(xml, printer);
+        const zq::test::Snapshot before = Stores();
         ASSERT_GT(dialogs.size(), 20u) << "the sample's dialogs";
         for (unsigned id : own)
             EXPECT_EQ(dialogs.count(id), 1u) << id;
@@ -127,6 +162,11 @@ TEST_F(ZqspoolScreenshotsTest, EveryDialogOfBothPrintersIsWrittenWithAllItsContr
         EXPECT_EQ(all.exitCode, 0) << all.err;
         EXPECT_EQ(all.err.find("missing"), std::string::npos) << all.err;
         EXPECT_EQ(WrittenDialogs(all.out, shots), dialogs) << all.out;
+        // Pictures store nothing: what a page or dialog stores as it opens
+        // (printer data a page takes over) goes back with the run.
+        EXPECT_EQ(zq::test::Differences(before, Stores()), "");
+        EXPECT_TRUE(fs::is_empty(zq::MapWindowsPath(u"C:\\Users\\root\\AppData\\Local\\Temp")))
+            << "a file a started monitor reads is the monitor's to remove";
         for (unsigned id : dialogs) {
             const fs::path picture = shots / ("dialog-" + std::to_string(id) + ".png");
             EXPECT_GT(zq::test::PngSize(picture).first, 0u) << picture;

@@ -43,6 +43,8 @@
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/DriverModule.h"
+#include "tools/zqspool/JobInterruption.h"
+#include "tools/zqspool/KeptStores.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "tools/zqspool/ScriptOptions.h"
 #include "ui/framework/DialogCommon.h"
@@ -581,6 +583,11 @@ int RunScreenshots(const Args& args)
         return Fail(kScreenshots, CommandUsage(kScreenshots));
     const std::string& printerName = options.positional[0];
     const std::filesystem::path folder = options.positional[1];
+    // What opening the sheets and dialogs stores at once (printer data a
+    // page takes over, the settings store) goes back when the run ends, also
+    // on a signal: the pictures store nothing.
+    JobInterruption interruption;
+    const CKeptStores keptStores(interruption);
     PrinterHandle printer;
     ModuleHandle module;
     if (!OpenDriverModule(printerName, printer, module, reason, PRINTER_ACCESS_USE))
