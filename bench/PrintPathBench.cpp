@@ -356,15 +356,15 @@ void ReportPrint(benchmark::State& state, double cpu, long peakKiB, const std::s
     state.counters["band_MiB"] = rowBytes * kBandRows / kMiB;
 }
 
-void BM_PrintJob(benchmark::State& state)
+// Times the print command once an iteration, each job dropped after it, and
+// reports the counters for pages the size of `page`.
+void TimePrints(benchmark::State& state, const std::vector<std::string>& print, const std::string& page)
 {
     PrintMachine& machine = Machine();
-    const int quality = static_cast<int>(state.range(0));
     long peak = 0;
     double cpu = 0;
     for (auto _ : state) {
-        const Run run = machine.spawner.Start(
-            {ZQ_SPOOL_PATH, "print", kPrinter, machine.document.string(), "--quality", kQualities[quality]});
+        const Run run = machine.spawner.Start(print);
         if (run.status != 0) {
             state.SkipWithError("zqspool print failed");
             return;
@@ -374,7 +374,15 @@ void BM_PrintJob(benchmark::State& state)
         peak = std::max(peak, run.maxRssKiB);
         machine.DropSpooledJobs();
     }
-    ReportPrint(state, cpu, peak, machine.pages[quality].front());
+    ReportPrint(state, cpu, peak, page);
+}
+
+void BM_PrintJob(benchmark::State& state)
+{
+    PrintMachine& machine = Machine();
+    const int quality = static_cast<int>(state.range(0));
+    TimePrints(state, {ZQ_SPOOL_PATH, "print", kPrinter, machine.document.string(), "--quality", kQualities[quality]},
+               machine.pages[quality].front());
 }
 BENCHMARK(BM_PrintJob)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -395,21 +403,8 @@ void BM_PrintPicture(benchmark::State& state)
         state.SkipWithError("the picture did not print on one page");
         return;
     }
-    long peak = 0;
-    double cpu = 0;
-    for (auto _ : state) {
-        const Run run = machine.spawner.Start(
-            {ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string()});
-        if (run.status != 0) {
-            state.SkipWithError("zqspool print failed");
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-        cpu += run.cpuSeconds;
-        peak = std::max(peak, run.maxRssKiB);
-        machine.DropSpooledJobs();
-    }
-    ReportPrint(state, cpu, peak, pages.front());
+    TimePrints(state, {ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string()},
+               pages.front());
 }
 BENCHMARK(BM_PrintPicture)->Arg(600)->Arg(1200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

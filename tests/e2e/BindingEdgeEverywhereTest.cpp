@@ -21,6 +21,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "tests/e2e/SamplePrintersOnServer.h"
+#include "tests/support/SettingsListing.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {
@@ -161,20 +162,7 @@ int TickedBindingRadio(const PixelBuffer& image)
                             radios.begin());
 }
 
-// The element a list function holds in a `zqspool settings` listing; -1 when
-// it is not listed.
-long ElementOf(const std::string& settings, int fid)
-{
-    const std::string lines = "\n" + settings;
-    const std::size_t at = lines.find("\nfunction " + std::to_string(fid) + " \"");
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t end = lines.find('\n', at + 1);
-    const std::size_t element = lines.find(": element ", at);
-    if (element == std::string::npos || element > end)
-        return -1;
-    return std::strtol(lines.c_str() + element + 10, nullptr, 10);
-}
+using zq::test::ElementOf;
 
 // The text --show-text printed for a control.
 std::string ShownText(const std::string& out, const std::string& control)

@@ -17,6 +17,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/e2e/SamplePrintersOnServer.h"
 #include "tests/support/ByteCompare.h"
+#include "tests/support/SettingsListing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/UserPreferences.h"
 
@@ -32,20 +33,7 @@ struct Chosen {
     std::map<std::string, std::string> job;
 };
 
-// The element a list function holds in a settings listing; -1 when it is not
-// listed.
-long ElementOf(const std::string& settings, int fid)
-{
-    const std::string lines = "\n" + settings;
-    const std::size_t at = lines.find("\nfunction " + std::to_string(fid) + " \"");
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t end = lines.find('\n', at + 1);
-    const std::size_t element = lines.find(": element ", at);
-    if (element == std::string::npos || element > end)
-        return -1;
-    return std::strtol(lines.c_str() + element + 10, nullptr, 10);
-}
+using zq::test::ElementOf;
 
 class KeptRecordsPrintTest : public SamplePrintersOnServerTest {
 protected:

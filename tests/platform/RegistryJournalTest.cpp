@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryJournal.h"
 #include "platform/WideString.h"
+#include "tests/support/StoreSnapshot.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -19,41 +20,11 @@ using zq::test::ScopedSystemRoot;
 
 const std::string kWriter = zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "registry_writer");
 
-// Every key and value below the two hives, as "path" (a key) and
-// "path\\name = type:bytes" (a value), so that two moments compare whole.
-void Collect(HKEY key, const std::string& path, std::map<std::string, std::string>& into)
-{
-    into[path] = "key";
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[16384];
-        DWORD length = 16384;
-        DWORD type = 0;
-        BYTE data[4096];
-        DWORD size = sizeof data;
-        if (RegEnumValueW(key, index, name, &length, nullptr, &type, data, &size) != ERROR_SUCCESS)
-            break;
-        into[path + "\\\\" + zq::WideToUtf8(std::u16string(name, length))] =
-            std::to_string(type) + ":" + std::string(reinterpret_cast<const char*>(data), size);
-    }
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        HKEY child = nullptr;
-        const std::u16string sub(name, length);
-        if (RegOpenKeyExW(key, sub.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS)
-            continue;
-        Collect(child, path + "\\" + zq::WideToUtf8(sub), into);
-        RegCloseKey(child);
-    }
-}
-
 std::map<std::string, std::string> Registry()
 {
     std::map<std::string, std::string> all;
-    Collect(HKEY_LOCAL_MACHINE, "HKLM", all);
-    Collect(HKEY_USERS, "HKU", all);
+    zq::test::CollectRegistry(HKEY_LOCAL_MACHINE, "HKLM", all);
+    zq::test::CollectRegistry(HKEY_USERS, "HKU", all);
     return all;
 }
 

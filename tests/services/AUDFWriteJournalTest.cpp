@@ -6,6 +6,7 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AUDFController.h"
+#include "tests/support/StoreSnapshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,38 +24,6 @@ constexpr WCHAR kRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
 
 std::u16string LibraryPath() { return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so"); }
 
-// Every key and value of the store below a path, as "path" (a key) and
-// "path|name" = "type:bytes" (a value).
-void Collect(CAUDFController& store, const std::u16string& path, std::map<std::string, std::string>& into)
-{
-    HKEY key = nullptr;
-    if (store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    into[zq::WideToUtf8(path)] = "key";
-    std::vector<std::u16string> children;
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[512];
-        DWORD length = 512;
-        DWORD type = 0;
-        BYTE data[1024];
-        DWORD size = sizeof data;
-        if (store.EnumValue(key, index, name, &length, nullptr, &type, data, &size) != ERROR_SUCCESS)
-            break;
-        into[zq::WideToUtf8(path) + "|" + zq::WideToUtf8(std::u16string(name, length))] =
-            std::to_string(type) + ":" + std::string(reinterpret_cast<const char*>(data), size);
-    }
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[512];
-        DWORD length = 512;
-        if (store.EnumKey(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        children.emplace_back(name, length);
-    }
-    store.CloseKey(key);
-    for (const std::u16string& child : children)
-        Collect(store, path + u"\\" + child, into);
-}
-
 class AUDFWriteJournalTest : public testing::Test {
 protected:
     void SetUp() override
@@ -67,7 +36,7 @@ protected:
     std::map<std::string, std::string> Store()
     {
         std::map<std::string, std::string> all;
-        Collect(store_, u"SOFTWARE", all);
+        zq::test::CollectStore(store_, u"SOFTWARE", all);
         return all;
     }
 

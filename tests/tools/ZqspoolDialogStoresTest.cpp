@@ -24,10 +24,10 @@
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "services/AUDFController.h"
+#include "tests/support/StoreSnapshot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/BackgroundRun.h"
 #include "tests/tools/SamplePrinters.h"
-#include "tests/tools/StoreSnapshot.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SettingsListing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 
@@ -36,19 +37,7 @@ protected:
     }
 };
 
-// The element a list function holds in `settings`; -1 when it is not listed.
-long ElementOf(const std::string& settings, int fid)
-{
-    const std::string lines = "\n" + settings;
-    const std::size_t at = lines.find("\nfunction " + std::to_string(fid) + " \"");
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t end = lines.find('\n', at + 1);
-    const std::size_t element = lines.find(": element ", at);
-    if (element == std::string::npos || element > end)
-        return -1;
-    return std::strtol(lines.c_str() + element + 10, nullptr, 10);
-}
+using zq::test::ElementOf;
 
 } // namespace
 

@@ -19,9 +19,9 @@
 #include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
 #include "services/STMWrapper.h"
+#include "tests/support/StoreSnapshot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
-#include "tests/tools/StoreSnapshot.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
