@@ -1,5 +1,6 @@
 #include "ddi/QueueInstallation.h"
 
+#include <optional>
 #include <vector>
 
 #include "api/cfgx/LightCfgXDataHandler.h"
@@ -213,6 +214,59 @@ void CQueueInstallation::CopyQueueFiles(int customised)
         if (deleteSources_)
             TruncateAndDelete(styles.c_str());
     }
+}
+
+namespace {
+
+// The model version of a configuration file; nothing when it cannot be read.
+std::optional<DWORD> ModelVersionOf(const std::u16string& path)
+{
+    CFGXAPI::CLightCfgXDataHandler reader;
+    DWORD version = 0;
+    if (!FileOpens(path) || !reader.Load(path.c_str()) || !reader.GetModelVersion(&version))
+        return std::nullopt;
+    return version;
+}
+
+} // namespace
+
+// Whether any of the queue's own copies of the lines' models is of an
+// earlier version than the driver's copy it was made from.
+bool CQueueInstallation::QueueModelsAreEarlier() const
+{
+    for (FileUtil::FilePathId id : {kInkQueueConfigId, kPageQueueConfigId, kLine3QueueConfigId}) {
+        const std::optional<DWORD> queue = ModelVersionOf(QueuePath(id));
+        const std::optional<DWORD> driver = ModelVersionOf(PathOf(id));
+        if (queue && driver && *queue < *driver)
+            return true;
+    }
+    return false;
+}
+
+bool CQueueInstallation::RefreshAfterUpgrade()
+{
+    if (!records_.Load(printer_) || IsClientOfOtherServer(records_.Printer()))
+        return false;
+    WCHAR guid[kGuidTextChars] = {};
+    if (!ReadQueueGuid(printer_, guid, kGuidTextChars) || !IsRegistryFormGuid(guid))
+        return false;
+    guid_ = guid;
+    const std::u16string dataFolder = records_.DataFolder();
+    if (dataFolder.empty() || !QueueModelsAreEarlier())
+        return false;
+    ChooseLineFromDriverFiles();
+    ReadDataFolderConfiguration();
+    const int customised = RunCustomisation();
+    // What the installation would not make again does not stay behind: the
+    // queue then reads the driver's own copies.
+    for (FileUtil::FilePathId id : {kInkQueueConfigId, kPageQueueConfigId, kLine3QueueConfigId, kStyleTemplateId}) {
+        const std::u16string copy = QueuePath(id);
+        if (!copy.empty())
+            DeleteFileW(copy.c_str());
+    }
+    CopyQueueFiles(customised);
+    DeleteFolderTree(dataFolder + u"\\ConvBinData\\" + guid_);
+    return true;
 }
 
 bool CQueueInstallation::BindSettingsStore()

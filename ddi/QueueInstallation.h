@@ -29,6 +29,16 @@ public:
 
     bool Run();
 
+    // After the driver was upgraded: when the driver's models are of a later
+    // version than the queue's own copies, the queue's copies of the models
+    // and the style template are made again from the driver's as the
+    // queue's installation makes them, and its compiled copies go, so that
+    // the queue reads the new models (and converts the records kept under
+    // the earlier ones). A queue whose copies are of the driver's version
+    // keeps them, with whatever was edited in them. Answers whether the
+    // copies were made again.
+    bool RefreshAfterUpgrade();
+
 private:
     // The line chosen by the configuration files.
     struct LineChoice {
@@ -42,6 +52,7 @@ private:
     void ReadDataFolderConfiguration();
     int RunCustomisation();
     void CopyQueueFiles(int customised);
+    bool QueueModelsAreEarlier() const;
     bool BindSettingsStore();
     void RestoreAdminData();
     bool SetUpDataManager();

@@ -5,6 +5,8 @@
 #include "datamgr/ConvProp.h"
 #include "datamgr/StoredDeviceProperty.h"
 #include "ddi/DdiTrace.h"
+#include "ddi/QueueInstallation.h"
+#include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Printers.h"
 #include "services/RegKXAPICommon.h"
 #include "services/RegTempPath.h"
@@ -18,9 +20,14 @@ int CZQCommonDrvUpgradePrinterImp::SetContext(DataMgr::CDataManagerCommon* dataM
     return 1;
 }
 
-BOOL CZQCommonDrvUpgradePrinterImp::DrvUpgradePrinter(DWORD, LPBYTE)
+BOOL CZQCommonDrvUpgradePrinterImp::DrvUpgradePrinter(DWORD, LPBYTE info)
 {
     TraceMethod("DDI::CZQCommonDrvUpgradePrinterImp::DrvUpgradePrinter");
+    // The queue's own copies of earlier models are made again first, so that
+    // the repair below reads the driver's new models.
+    if (printer_ && info)
+        if (LPCWSTR name = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info)->pPrinterName)
+            CQueueInstallation(printer_, name).RefreshAfterUpgrade();
     Repair();
     return TRUE;
 }

@@ -14,10 +14,11 @@
 # is added on PORT (default FILE:) with a device-property record of the
 # product line (default ink). The build in build/ (or ZQ_BUILD_DIR) provides
 # the modules; installing again refreshes the files, each put in whole beside
-# the printers at work. Installations on one root wait for each other, and one
-# that fails takes its printer away again. An ink printer also gets
-# the status monitor's stand-ins with a record naming its program, and the
-# status the sample printer answers.
+# the printers at work, and when it brings other models it upgrades the
+# driver, so that the printers there read them too. Installations on one root
+# wait for each other, and one that fails takes its printer away again. An ink
+# printer also gets the status monitor's stand-ins with a record naming its
+# program, and the status the sample printer answers.
 set -euo pipefail
 # What is installed into the machine is its owner's alone, as the machine's
 # own files are.
@@ -280,6 +281,17 @@ install_files() {
   rm -rf "$copy"
   copy=""
 }
+# Printers there already keep their own copies of the models, made from the
+# files installed when each was added. When this installation brings models of
+# another make, the driver is installed again over itself (an upgrade), so
+# that each of its printers makes its copies again from the new models if
+# they are of a later version, and converts what users kept under the earlier
+# ones.
+models_changed=""
+for staged in "$stage/common/$driver_rel"/ZQCFGX*.XML; do
+  installed="$driver_dir/${staged##*/}"
+  if [ -f "$installed" ] && ! cmp -s "$staged" "$installed"; then models_changed=1; fi
+done
 install_files "$stage/common"
 # An ink printer also gets the status monitor's stand-ins and its records.
 if [ "$line" = ink ]; then install_files "$stage/ink"; fi
@@ -300,6 +312,12 @@ copy=$(mktemp "$driver_dir/.ZQDRV.INI.XXXXXX")
 put_out "$copy" sample_data_file
 mv -f "$copy" "$driver_dir/ZQDRV.INI"
 copy=""
+
+drivers_key='HKLM\SYSTEM\CurrentControlSet\Control\Print\Environments\Windows x64\Drivers\Version-3'
+if [ -n "$models_changed" ] && "$zqspool" reg query "$drivers_key\\$driver_name" >/dev/null 2>&1; then
+  "$zqspool" upgrade-driver "$driver_name" --data-file "$data_file" --driver-path ZQUnivDDI64.dll \
+    --config-file ZQUnivDDI64.dll >/dev/null || fail "cannot upgrade the installed $driver_name"
+fi
 
 # A printer of that name that is there already is never taken away (the
 # spooler compares printer names without regard to case).

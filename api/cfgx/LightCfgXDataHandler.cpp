@@ -19,6 +19,7 @@ constexpr WCHAR kItemQuery[] = u"./%s/%s/%s";
 constexpr SHORT kModelInfoSection = 30;
 constexpr SHORT kUIInfoSection = 41;
 constexpr SHORT kPrinterCategory = 114;
+constexpr SHORT kVersion = 28;
 
 std::optional<std::u16string> AttributeText(const CZQXmlHandler& xml, const XmlNode& node, SHORT attributeId)
 {
@@ -69,6 +70,18 @@ bool CLightCfgXDataHandler::GetPrinterCategory(DWORD* category)
     int magnitude = 0;
     if (ParseSignedIntegerW(&magnitude, nullptr, text->c_str(), TextCount(*text)))
         *category = static_cast<DWORD>(magnitude);
+    return true;
+}
+
+bool CLightCfgXDataHandler::GetModelVersion(DWORD* version)
+{
+    if (version == nullptr || !loaded_)
+        return false;
+    std::optional<std::u16string> text = AttributeText(*xml_, xml_->Root(), kVersion);
+    int parsed = 0;
+    if (!text || !ParseIntegerW(&parsed, text->c_str(), TextCount(*text)) || parsed < 0)
+        return false;
+    *version = static_cast<DWORD>(parsed);
     return true;
 }
 

@@ -1,7 +1,8 @@
-// Reads two numbers of a configuration (CfgX) file without building a
+// Reads three numbers of a configuration (CfgX) file without building a
 // settings model: the product line it was made for (the root's
-// printer_category) and the value of its CustomDriverInfo item. Never writes.
-// Use: Load, then either getter any number of times, on one thread.
+// printer_category), the version of the model (the root's version) and the
+// value of its CustomDriverInfo item. Never writes.
+// Use: Load, then any getter any number of times, on one thread.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,9 @@ public:
     // hexadecimal; 0 (and true) for a text that is no number; false when the
     // root lacks the attribute.
     bool GetPrinterCategory(DWORD* category);
+    // The root's version (a model's version, which the records written under
+    // it keep); false when the root has none or it is no number.
+    bool GetModelVersion(DWORD* version);
     // The CustomDriverInfo value; true with the value left as it was when the
     // item has no value attribute; false when the file has no such item.
     bool GetCustomDriverInfo(DWORD* value);

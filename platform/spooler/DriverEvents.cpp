@@ -1,5 +1,6 @@
 // The spooler's calls into a driver's UI module when the driver itself or
-// one of its queues is installed or removed, and the removal of a driver.
+// one of its queues is installed, upgraded or removed, and the removal of a
+// driver.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace {
 
 using DriverEventFn = BOOL (*)(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam);
 using PrinterEventFn = BOOL (*)(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
+using UpgradePrinterFn = BOOL (*)(DWORD level, LPBYTE info);
 using ConvertDevModeFn = BOOL (*)(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, LONG* size, DWORD mode);
 
 constexpr DWORD kDriverInfoLevel = 3;
@@ -51,6 +53,22 @@ BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver
         return TRUE;
     std::u16string name = printer;
     return entry(name.data(), event, 0, 0);
+}
+
+void RunUpgradePrinter(const std::u16string& printer, const std::u16string& driver)
+{
+    std::vector<BYTE> info = DriverInfo3Record(driver);
+    const ScopedModule module = LoadUIModule(info);
+    UpgradePrinterFn entry = nullptr;
+    if (info.empty() || !module || !zq::BindProc(module.get(), "DrvUpgradePrinter", entry))
+        return;
+    std::u16string name = printer;
+    const auto* record = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
+    std::u16string folder = record->pDriverPath ? record->pDriverPath : u"";
+    const std::size_t slash = folder.find_last_of(u'\\');
+    folder.resize(slash == std::u16string::npos ? 0 : slash);
+    DRIVER_UPGRADE_INFO_1 upgrade{name.data(), folder.data()};
+    entry(1, reinterpret_cast<LPBYTE>(&upgrade));
 }
 
 std::vector<BYTE> DriverDefaultDevMode(const std::u16string& printer, const std::u16string& driver)

@@ -960,6 +960,22 @@ DWORD CheckDriverUnused(const std::u16string& driver)
     return ERROR_SUCCESS;
 }
 
+// The printers of the driver, by their stored names; those whose records
+// cannot be read are passed over.
+std::vector<std::u16string> PrintersOfDriver(const std::u16string& driver)
+{
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> printers;
+    if (SubkeyNames(kPrintersKey, names) != ERROR_SUCCESS)
+        return printers;
+    for (const auto& printerName : names) {
+        PrinterRecord record;
+        if (LoadPrinter(printerName, record) == ERROR_SUCCESS && zq::WideEqualsNoCase(record.driver, driver))
+            printers.push_back(record.name);
+    }
+    return printers;
+}
+
 } // namespace
 
 DWORD FindRemovableDriver(LPCWSTR environment, const std::u16string& driver, std::u16string& storedName)
@@ -1251,11 +1267,18 @@ BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
             return Fail(ERROR_INVALID_PARAMETER);
         if (in->pEnvironment && *in->pEnvironment && !zq::WideEqualsNoCase(in->pEnvironment, kEnvironment))
             return Fail(ERROR_INVALID_ENVIRONMENT);
+        // A driver added again over one installed is an upgrade: its files
+        // were replaced, and each of its printers is told after the driver.
+        DriverRecord installed;
+        const bool upgrade = LoadDriver(in->pName, installed);
         if (LSTATUS rc = StoreDriver(in, level); rc != ERROR_SUCCESS)
             return Fail(static_cast<DWORD>(rc));
         // The driver's module prepares its shared data once the driver is there
         // to be read; the installation stands whatever the module answers.
         RunDriverEvent(in->pName, DRIVER_EVENT_INITIALIZE);
+        if (upgrade)
+            for (const std::u16string& printer : PrintersOfDriver(installed.name))
+                RunUpgradePrinter(printer, installed.name);
         return TRUE;
     });
 }

@@ -101,6 +101,10 @@ void RunDriverEvent(const std::u16string& driver, DWORD event);
 // Runs the printer event of the queue's driver's UI module and gives its
 // answer; TRUE when the driver has no UI module or the module no entry.
 BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver, INT event);
+
+// The driver's DrvUpgradePrinter for one of its printers after the driver was
+// added again (level 1: the printer's name and the driver's folder).
+void RunUpgradePrinter(const std::u16string& printer, const std::u16string& driver);
 // The settings a new queue starts with: the driver's own default DEVMODE, as
 // its UI module's DrvConvertDevMode gives it for the queue; empty when the
 // driver has no UI module, the module no entry, or the driver gives none.

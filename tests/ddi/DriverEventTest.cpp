@@ -138,7 +138,10 @@ TEST_F(DriverEvents, InstallingTheDriverThroughTheSpoolerRunsItsInitialisation)
 
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
 
-    EXPECT_FALSE(fs::exists(ConvBinFolder()));
+    // The stale compiled model is gone; the driver was there already, so its
+    // printer was upgraded after it and compiled the models again.
+    const fs::path compiled = ConvBinFolder() / "ZQCFGB.BIN";
+    EXPECT_FALSE(fs::exists(compiled) && ReadFileBytes(compiled) == "stale");
     EXPECT_TRUE(fs::exists(StoreDataFile()));
 }
 

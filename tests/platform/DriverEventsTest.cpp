@@ -126,6 +126,22 @@ TEST_F(DriverEventsTest, RemovingRunsTheRemovalEventAndThenRemovesTheDriver)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
 }
 
+// The driver added again over itself is an upgrade: after its initialisation
+// each of its printers is upgraded, given its name and the driver's folder;
+// a first installation upgrades nothing.
+TEST_F(DriverEventsTest, InstallingTheDriverAgainUpgradesEachOfItsPrinters)
+{
+    ASSERT_TRUE(Install(kModule));
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr) << GetLastError();
+    ClosePrinter(printer);
+    ASSERT_EQ(Events(), std::vector<std::string>{"1 3 " + kRecorded});
+
+    ASSERT_TRUE(Install(kModule)) << GetLastError();
+    const std::string upgrade = "upgrade 1 Event Printer|C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+    EXPECT_EQ(Events(), (std::vector<std::string>{"1 3 " + kRecorded, "1 3 " + kRecorded, upgrade}));
+}
+
 TEST_F(DriverEventsTest, ADriverInUseIsNotRemovedAndItsModuleNotCalled)
 {
     ASSERT_TRUE(Install(kModule));

@@ -785,3 +785,48 @@ TEST_F(ZqspoolSampleInstallTest, APrintWhosePrinterIsDeletedAsItStartsSaysSo)
     EXPECT_EQ(ListedLine("K"), "");
     EXPECT_FALSE(fs::exists(root.path() / ".machine/spool/K"));
 }
+
+// A driver installed again over an earlier version of itself upgrades its
+// printers: a printer added under the earlier driver keeps its own copies of
+// the earlier models (version 3, without the manual scaling) until then, and
+// reads the new models once installing another printer brings them, for each
+// line; the new printer starts from them too.
+TEST_F(ZqspoolSampleInstallTest, APrinterOfAnEarlierDriverReadsTheNewModelsOnceTheDriverIsUpgraded)
+{
+    const std::pair<const char*, const char*> printers[] = {{"Ink", "ink"}, {"Page", "page"}};
+    for (const auto& [printer, line] : printers) {
+        const ProcessResult added = zq::test::AddSamplePrinter(printer, line);
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    }
+    // The earlier driver: its models, in the driver's folders and in each
+    // printer's own folder, are of version 3 and have no manual scaling.
+    const std::string manual = "<E e=\"2\"><N li=\"1033\">Manual Scaling</N></E>";
+    auto makeEarlier = [&](const fs::path& model) {
+        std::string text = zq::test::ReadFileBytes(model);
+        const std::size_t version = text.find(" z=\"4\"");
+        const std::size_t element = text.find(manual);
+        ASSERT_NE(version, std::string::npos) << model;
+        ASSERT_NE(element, std::string::npos) << model;
+        text.erase(element, manual.size());
+        text.replace(version, 6, " z=\"3\"");
+        zq::test::WriteFileBytes(model, text);
+    };
+    std::vector<fs::path> folders = {root.path() / "c/Windows/System32/spool/drivers/x64/3", DataFolder()};
+    for (const auto& [printer, line] : printers)
+        folders.push_back(DataFolder() / PrinterDataText(printer, "ZQPQGUID"));
+    for (const fs::path& folder : folders)
+        for (const char* model : {"ZQCFGXI.XML", "ZQCFGXP.XML"})
+            ASSERT_NO_FATAL_FAILURE(makeEarlier(folder / model));
+    fs::remove_all(DataFolder() / "ConvBinData");
+    for (const auto& [printer, line] : printers)
+        EXPECT_NE(Output({"zqdi2", printer, "34"}).find("range: 0 1\n"), std::string::npos) << printer;
+
+    const ProcessResult upgraded = zq::test::AddSamplePrinter("Later", "ink");
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.out << upgraded.err;
+    for (const char* printer : {"Ink", "Page", "Later"}) {
+        SCOPED_TRACE(printer);
+        EXPECT_NE(Output({"zqdi2", printer, "34"}).find("range: 0 1 2\n"), std::string::npos);
+        const fs::path copy = DataFolder() / PrinterDataText(printer, "ZQPQGUID") / "ZQCFGXI.XML";
+        EXPECT_NE(zq::test::ReadFileBytes(copy).find(" z=\"4\""), std::string::npos) << copy;
+    }
+}

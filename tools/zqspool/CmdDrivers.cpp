@@ -13,27 +13,6 @@ namespace {
 
 using namespace zq::spool;
 
-// " by printer A" or " by printers A, B" for the printers that use the driver;
-// empty when they cannot be listed.
-std::string PrintersUsing(const std::u16string& driver)
-{
-    std::vector<BYTE> buffer;
-    DWORD count = 0;
-    if (!EnumPrinterInfo2(PRINTER_ENUM_LOCAL, buffer, count))
-        return {};
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    std::string names;
-    int users = 0;
-    for (DWORD i = 0; i < count; ++i) {
-        if (!printers[i].pDriverName || !zq::WideEqualsNoCase(printers[i].pDriverName, driver))
-            continue;
-        names += (users++ == 0 ? "" : ", ") + Narrow(printers[i].pPrinterName);
-    }
-    if (users == 0)
-        return {};
-    return (users == 1 ? " by printer " : " by printers ") + names;
-}
-
 int RunDeleteDriver(const Args& args)
 {
     if (args.size() != 1 || args[0].empty())

@@ -292,6 +292,29 @@ int RunGetData(const Args& args)
     return 0;
 }
 
+// The driver's files were replaced: it is added again, so that its module
+// prepares its shared data anew and each of its printers is upgraded.
+int RunUpgradeDriver(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!ParseOptions(args, ValuedOptions("upgrade-driver"), options, bad))
+        return Fail("upgrade-driver", bad);
+    if (options.positional.size() != 1 || options.positional[0].empty())
+        return Fail("upgrade-driver", CommandUsage("upgrade-driver"));
+    const std::string& name = options.positional[0];
+    const std::u16string driver = Wide(name);
+    if (!DriverInstalled(driver))
+        return Fail("upgrade-driver: " + name, "no driver of that name is installed (installed: " +
+                                                   InstalledDriverNames() + "; add-printer installs one)");
+    if (DWORD rc = InstallDriver(driver, options); rc != ERROR_SUCCESS)
+        return FailCode("upgrade-driver: " + name, rc);
+    const std::string users = PrintersUsing(driver);
+    std::printf("upgraded driver %s%s\n", name.c_str(),
+                users.empty() ? " (no printer uses it)" : (", used" + users).c_str());
+    return 0;
+}
+
 const GroupRegistrar kPrinters("printers",
                                {
                                    {"add-printer",
@@ -305,6 +328,13 @@ const GroupRegistrar kPrinters("printers",
                                      {"--driver-path", "FILE"},
                                      {"--data-file", "FILE"},
                                      {"--config-file", "FILE"}}},
+                                   {"upgrade-driver",
+                                    "upgrade-driver DRIVER",
+                                    "installs an installed driver again once its files were replaced (from the "
+                                    "module files named as for add-printer) and upgrades each of its printers",
+                                    RunUpgradeDriver,
+                                    true,
+                                    {{"--driver-path", "FILE"}, {"--data-file", "FILE"}, {"--config-file", "FILE"}}},
                                    {"delete-printer", "delete-printer NAME", "deletes a printer and its jobs",
                                     RunDeletePrinter},
                                    {"list", "list", "lists the printers", RunList},

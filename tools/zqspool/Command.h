@@ -169,6 +169,9 @@ bool SaveWindowPicture(HWND window, const std::string& file, std::string& reason
 // The PRINTER_INFO_2W records of the printers that `flags` enumerates, through
 // the two-call size protocol; false with the last error set when refused.
 bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count);
+// " by printer A" or " by printers A, B" for the printers that use the
+// driver; empty when none does or they cannot be listed.
+std::string PrintersUsing(const std::u16string& driver);
 
 // The data of a registry or printer-data value as text: DWORD and QWORD in
 // decimal, strings as they are (multi-strings joined by ", "), anything else

@@ -6,7 +6,8 @@
 // FALSE when $ZQ_TEST_PRINTER_EVENT_FAIL is set and, when
 // $ZQ_TEST_PRINTER_EVENT_GATE names a FIFO, first writes GATE.reached and then
 // waits until a writer of the FIFO has come and gone: the installation stays
-// at that point for as long as the test keeps the gate shut.
+// at that point for as long as the test keeps the gate shut. Each printer
+// upgrade is appended to the driver-event file as "upgrade LEVEL NAME|FOLDER".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -80,4 +81,13 @@ extern "C" ZQ_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, 
     if (const char* gate = std::getenv("ZQ_TEST_PRINTER_EVENT_GATE"))
         PassGate(gate);
     return std::getenv("ZQ_TEST_PRINTER_EVENT_FAIL") ? FALSE : TRUE;
+}
+
+extern "C" ZQ_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info)
+{
+    // DRIVER_UPGRADE_INFO_1: the printer's name and the driver's folder.
+    const auto* names = reinterpret_cast<LPWSTR const*>(info);
+    Record("ZQ_TEST_DRIVER_EVENT_LOG", "upgrade " + std::to_string(level) + " " +
+                                           (names ? Narrow(names[0]) + "|" + Narrow(names[1]) : "null") + "\n");
+    return TRUE;
 }
