@@ -67,8 +67,16 @@ bool ReadBmp24(const std::string& file, int& width, int& height, std::vector<uns
     return true;
 }
 
+// A stamp chosen on the stamp page: its kind and the sheet's actions.
+struct StampChoice {
+    std::string kind;
+    std::vector<std::string> choice;
+};
+
 class StampPrintTest : public SamplePrintersOnServerTest {
 protected:
+    void ExpectStampsWhereTheBitmapPutsThem(const std::string& printer, const std::vector<StampChoice>& kinds);
+
     // Prints the text file and keeps the first page the server received as
     // `name`; false when no page arrived.
     bool PrintFirstPage(const std::string& printer, const fs::path& name)
@@ -111,58 +119,38 @@ protected:
     }
 };
 
-TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapPutsIt)
+// Each kind of stamp the printer's sheet offers (a choice on its stamp page,
+// 2) prints on the page where the driver's stamp bitmap draws it, and no two
+// kinds print the same page.
+void StampPrintTest::ExpectStampsWhereTheBitmapPutsThem(const std::string& printer,
+                                                        const std::vector<StampChoice>& kinds)
 {
-    const std::string picture = ZQ_SAMPLES_DIR "/sample-image.png";
-    struct Case {
-        const char* printer;
-        const char* kind;
-        std::vector<std::string> choice; // on the stamp page (2) of the sheet
-    };
-    // The typed texts are none of the built-in stamps' words (DRAFT,
-    // CONFIDENTIAL), so that each kind of stamp prints pixels of its own.
-    const Case cases[] = {
-        {"Ink", "built-in", {"--select", "1101=2"}},
-        {"Ink", "text", {"--select", "1101=3", "--text", "8131=FOR REVIEW ONLY"}},
-        {"Ink",
-         "picture",
-         {"--select", "1101=3", "--click", "1103", "--click", "3008", "--file-answer", picture, "--click", "3010",
-          "--click", "3003"}},
-        // The page printer's stamp is a text of its own (the model's DRAFT,
-        // or one typed in its stamp dialog): its sheet offers no built-in or
-        // picture stamp.
-        {"Page", "text", {"--select", "1101=1"}},
-        {"Page",
-         "typed text",
-         {"--select", "1101=1", "--click", "1103", "--text", "3002=FOR REVIEW ONLY", "--click", "3003"}},
-    };
-    // A hash of each stamped page by its printer and kind: no two kinds of
-    // one printer print the same page.
+    // The page without a stamp: the printer's defaults have none.
+    ASSERT_EQ(Spool({"properties", printer, "--page", "2", "--select", "1101=0", "--ok"}).exitCode, 0);
+    const fs::path plainFile = files_.path() / "plain.png";
+    ASSERT_TRUE(PrintFirstPage(printer, plainFile)) << "no page arrived";
+    PixelBuffer plain;
+    ASSERT_TRUE(LoadPng(plainFile, plain));
+    // A hash of each stamped page by its kind.
     std::vector<std::pair<std::string, std::size_t>> printedKinds;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.printer) + ", " + c.kind + " stamp");
-        // The page without a stamp first: the printer's defaults have none.
-        ASSERT_EQ(Spool({"properties", c.printer, "--page", "2", "--select", "1101=0", "--ok"}).exitCode, 0);
-        const fs::path plainFile = files_.path() / "plain.png";
-        ASSERT_TRUE(PrintFirstPage(c.printer, plainFile)) << "no page arrived";
-
-        std::vector<std::string> args{"properties", c.printer, "--page", "2"};
+    for (const StampChoice& c : kinds) {
+        SCOPED_TRACE(printer + ", " + c.kind + " stamp");
+        std::vector<std::string> args{"properties", printer, "--page", "2"};
         args.insert(args.end(), c.choice.begin(), c.choice.end());
         args.push_back("--ok");
         const auto stored = Spool(args);
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
         ASSERT_NE(stored.out.find("stored: printing preferences"), std::string::npos) << stored.out;
         const fs::path stampedFile = files_.path() / "stamped.png";
-        ASSERT_TRUE(PrintFirstPage(c.printer, stampedFile)) << "no page arrived";
+        ASSERT_TRUE(PrintFirstPage(printer, stampedFile)) << "no page arrived";
 
-        PixelBuffer plain, stamped;
-        ASSERT_TRUE(LoadPng(plainFile, plain));
+        PixelBuffer stamped;
         ASSERT_TRUE(LoadPng(stampedFile, stamped));
         ASSERT_EQ(plain.width, stamped.width);
         ASSERT_EQ(plain.height, stamped.height);
         int width = 0, height = 0;
         std::vector<unsigned char> stamp;
-        ASSERT_TRUE(StampBitmap(c.printer, plain.width, plain.height, width, height, stamp))
+        ASSERT_TRUE(StampBitmap(printer, plain.width, plain.height, width, height, stamp))
             << "the driver draws the stamp";
         ASSERT_EQ(width, plain.width);
         ASSERT_EQ(height, plain.height);
@@ -194,13 +182,32 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
         EXPECT_EQ(outside, 0) << "and nothing of it elsewhere";
         const std::size_t page = std::hash<std::string_view>()(
             std::string_view(reinterpret_cast<const char*>(stamped.rgba.data()), stamped.rgba.size()));
-        for (const auto& [kind, other] : printedKinds) {
-            if (kind.rfind(std::string(c.printer) + ",", 0) == 0) {
-                EXPECT_NE(other, page) << "the " << c.kind << " stamp prints the same page as the " << kind << " stamp";
-            }
-        }
-        printedKinds.emplace_back(std::string(c.printer) + ", " + c.kind, page);
+        for (const auto& [kind, other] : printedKinds)
+            EXPECT_NE(other, page) << "the " << c.kind << " stamp prints the same page as the " << kind << " stamp";
+        printedKinds.emplace_back(c.kind, page);
     }
+}
+
+// The typed texts are none of the built-in stamps' words (DRAFT,
+// CONFIDENTIAL), so that each kind of stamp prints pixels of its own.
+TEST_F(StampPrintTest, EachStampOfTheInkPrinterIsOnThePrintedPageWhereTheDriversStampBitmapPutsIt)
+{
+    const std::string picture = ZQ_SAMPLES_DIR "/sample-image.png";
+    ExpectStampsWhereTheBitmapPutsThem("Ink", {{"built-in", {"--select", "1101=2"}},
+                                               {"text", {"--select", "1101=3", "--text", "8131=FOR REVIEW ONLY"}},
+                                               {"picture",
+                                                {"--select", "1101=3", "--click", "1103", "--click", "3008",
+                                                 "--file-answer", picture, "--click", "3010", "--click", "3003"}}});
+}
+
+// The page printer's stamp is a text of its own (the model's DRAFT, or one
+// typed in its stamp dialog): its sheet offers no built-in or picture stamp.
+TEST_F(StampPrintTest, EachStampOfThePagePrinterIsOnThePrintedPageWhereTheDriversStampBitmapPutsIt)
+{
+    ExpectStampsWhereTheBitmapPutsThem(
+        "Page", {{"text", {"--select", "1101=1"}},
+                 {"typed text",
+                  {"--select", "1101=1", "--click", "1103", "--text", "3002=FOR REVIEW ONLY", "--click", "3003"}}});
 }
 
 // A picture stamp whose file was moved after it was chosen: the job prints,
