@@ -103,6 +103,29 @@ protected:
         const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
         return std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
     }
+
+    // The document sheet over a copy of `preferences`, ended by `end`; its
+    // DEVMODE goes to `out`.
+    void ShowDocumentSheet(DriverLine line, const std::vector<BYTE>& preferences, std::vector<BYTE>& out,
+                           void (*end)(HWND))
+    {
+        std::vector<BYTE> in = preferences;
+        DOCUMENTPROPERTYHEADER document{};
+        document.cbSize = sizeof(document);
+        document.hPrinter = Printer(line);
+        document.pszPrinterName = const_cast<LPWSTR>(DriverInstallation::PrinterName(line));
+        document.pdmIn = AsDevMode(in);
+        document.pdmOut = AsDevMode(out);
+        document.cbOut = static_cast<DWORD>(out.size());
+        document.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_UPDATE;
+        zq::test::SSheetRun run;
+        run.sheet = [](PPROPSHEETUI_INFO info, LPARAM lParam) {
+            DDI::CZQUnivDDI entry;
+            return entry.DocumentPropertySheets(info, lParam);
+        };
+        zq::test::ShowSheet(run, reinterpret_cast<LPARAM>(&document), end);
+        EXPECT_GT(run.pagesAdded, 0) << "the sheet opened";
+    }
 };
 
 TEST_F(PreferencesUntouchedTest, WhatAPrintAsksOfTheDriverAndASheetOpenedLeaveThemUnwritten)
@@ -170,43 +193,13 @@ TEST_F(PreferencesUntouchedTest, WhatAPrintAsksOfTheDriverAndASheetOpenedLeaveTh
              }},
             {"the document sheet opened and cancelled",
              [&] {
-                 std::vector<BYTE> in = preferences;
                  std::vector<BYTE> out(kPrivateSize);
-                 DOCUMENTPROPERTYHEADER document{};
-                 document.cbSize = sizeof(document);
-                 document.hPrinter = Printer(line);
-                 document.pszPrinterName = const_cast<LPWSTR>(DriverInstallation::PrinterName(line));
-                 document.pdmIn = AsDevMode(in);
-                 document.pdmOut = AsDevMode(out);
-                 document.cbOut = kPrivateSize;
-                 document.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_UPDATE;
-                 zq::test::SSheetRun run;
-                 run.sheet = [](PPROPSHEETUI_INFO info, LPARAM lParam) {
-                     DDI::CZQUnivDDI entry;
-                     return entry.DocumentPropertySheets(info, lParam);
-                 };
-                 zq::test::ShowSheet(run, reinterpret_cast<LPARAM>(&document), zq::test::PressCancel);
-                 EXPECT_GT(run.pagesAdded, 0) << "the sheet opened";
+                 ShowDocumentSheet(line, preferences, out, zq::test::PressCancel);
              }},
             {"the document sheet opened and confirmed without a change",
              [&] {
-                 std::vector<BYTE> in = preferences;
                  std::vector<BYTE> out(kPrivateSize);
-                 DOCUMENTPROPERTYHEADER document{};
-                 document.cbSize = sizeof(document);
-                 document.hPrinter = Printer(line);
-                 document.pszPrinterName = const_cast<LPWSTR>(DriverInstallation::PrinterName(line));
-                 document.pdmIn = AsDevMode(in);
-                 document.pdmOut = AsDevMode(out);
-                 document.cbOut = kPrivateSize;
-                 document.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_UPDATE;
-                 zq::test::SSheetRun run;
-                 run.sheet = [](PPROPSHEETUI_INFO info, LPARAM lParam) {
-                     DDI::CZQUnivDDI entry;
-                     return entry.DocumentPropertySheets(info, lParam);
-                 };
-                 zq::test::ShowSheet(run, reinterpret_cast<LPARAM>(&document), zq::test::PressOk);
-                 EXPECT_GT(run.pagesAdded, 0) << "the sheet opened";
+                 ShowDocumentSheet(line, preferences, out, zq::test::PressOk);
                  EXPECT_EQ(AsDevMode(out)->dmCopies, 3) << "the sheet hands its DEVMODE to its caller";
              }},
         };

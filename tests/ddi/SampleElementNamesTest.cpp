@@ -43,25 +43,12 @@ std::map<std::pair<int, int>, std::string> ElementNames(const std::string& model
 // empty or a placeholder.
 std::vector<std::string> PlaceholderNames(const std::string& model)
 {
-    static const std::regex function(R"re(<F f="(\d+)" t=)re");
-    static const std::regex element(R"re(<E e="(\d+)"[^>]*><N li="1033">([^<]*)</N>)re");
     static const std::regex placeholder(R"((Option|Element|Choice|Item) \d+)");
     std::vector<std::string> found;
-    std::string current = "?";
-    std::size_t start = 0;
-    while (start < model.size()) {
-        std::size_t end = model.find('\n', start);
-        if (end == std::string::npos)
-            end = model.size();
-        const std::string line = model.substr(start, end - start);
-        start = end + 1;
-        std::smatch match;
-        if (std::regex_search(line, match, function))
-            current = match[1];
-        if (std::regex_search(line, match, element) &&
-            (match[2].length() == 0 || std::regex_match(match[2].str(), placeholder)))
-            found.push_back("function " + current + " element " + match[1].str() + ": '" + match[2].str() + "'");
-    }
+    for (const auto& [id, name] : ElementNames(model))
+        if (name.empty() || std::regex_match(name, placeholder))
+            found.push_back("function " + std::to_string(id.first) + " element " + std::to_string(id.second) + ": '" +
+                            name + "'");
     return found;
 }
 

@@ -107,6 +107,19 @@ protected:
         ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     }
 
+    // Adds a printer of the gated driver on FILE: in this process; null with
+    // the last error set when refused.
+    static HANDLE AddGatedPrinter(std::u16string name)
+    {
+        std::u16string driver = kGatedDriver;
+        std::u16string port = u"FILE:";
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = name.data();
+        info.pDriverName = driver.data();
+        info.pPortName = port.data();
+        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    }
+
     // Waits until the installation is held at the gate.
     ::testing::AssertionResult AtTheGate(Installer& installer) const
     {
@@ -242,14 +255,7 @@ TEST_F(PrinterInstallationTest, AnInstallationWhosePrinterWasDeletedSaysSo)
 TEST_F(PrinterInstallationTest, AQueueTheDriverRefusesIsTakenBackWithWhatTheDriverMade)
 {
     ScopedEnv refused("ZQ_TEST_PRINTER_EVENT_FAIL", "1");
-    std::u16string name = zq::Utf8ToWide(kGatedPrinter);
-    std::u16string driver = kGatedDriver;
-    std::u16string port = u"FILE:";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pDriverName = driver.data();
-    info.pPortName = port.data();
-    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+    EXPECT_EQ(AddGatedPrinter(zq::Utf8ToWide(kGatedPrinter)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
     EXPECT_EQ(PrinterEvents(), (std::vector<std::string>{"3 Gated", "4 Gated"}));
     EXPECT_EQ(ListedStatus(kGatedPrinter), kNotListed);
@@ -260,14 +266,8 @@ TEST_F(PrinterInstallationTest, AQueueTheDriverRefusesIsTakenBackWithWhatTheDriv
 TEST_F(PrinterInstallationTest, AJobStartedAfterItsPrinterWasDeletedLeavesNoSpoolFolder)
 {
     std::u16string name = zq::Utf8ToWide(kGatedPrinter);
-    std::u16string driver = kGatedDriver;
-    std::u16string port = u"FILE:";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pDriverName = driver.data();
-    info.pPortName = port.data();
     Printer added;
-    added.h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    added.h = AddGatedPrinter(name);
     ASSERT_NE(added.h, nullptr) << GetLastError();
     Printer user;
     ASSERT_TRUE(OpenPrinterW(name.data(), &user.h, nullptr));
@@ -285,15 +285,9 @@ TEST_F(PrinterInstallationTest, AJobStartedAfterItsPrinterWasDeletedLeavesNoSpoo
 // one without them: they are refused; a blank inside a name stays.
 TEST_F(PrinterInstallationTest, NewPrinterNamesWithBlanksAroundThemAreRefused)
 {
-    std::u16string driver = kGatedDriver;
-    std::u16string port = u"FILE:";
-    const auto add = [&](std::u16string name) {
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = name.data();
-        info.pDriverName = driver.data();
-        info.pPortName = port.data();
+    const auto add = [](const std::u16string& name) {
         Printer printer;
-        printer.h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer.h = AddGatedPrinter(name);
         return printer.h ? ERROR_SUCCESS : GetLastError();
     };
     for (const char16_t* name : {u" InkF", u"InkF ", u"\u00A0InkF", u"InkF\u3000", u"\tInkF"}) {
