@@ -68,6 +68,23 @@ protected:
         return settings.out;
     }
 
+    // The place of a preset in each printer's list of presets (Ink's on its
+    // Ink Options page, Page's icons on its main page): the order `presets`
+    // lists them in.
+    static std::string PresetEntry(const std::string& printer, const std::string& id)
+    {
+        const auto listing = Spool({"presets", printer});
+        std::size_t index = 0;
+        for (std::size_t at = 0; at < listing.out.size(); at = listing.out.find('\n', at) + 1, ++index) {
+            if (listing.out.compare(at, id.size() + 1, id + "\t") == 0)
+                return std::to_string(index);
+            if (listing.out.find('\n', at) == std::string::npos)
+                break;
+        }
+        ADD_FAILURE() << printer << " lists no preset " << id << ": " << listing.out;
+        return "0";
+    }
+
     void ExpectRead(const std::string& settings, const Chosen& chosen)
     {
         for (const auto& [fid, element] : chosen.elements)
@@ -215,32 +232,18 @@ TEST_F(KeptRecordsPrintTest, APresetOfTheUserDataFileIsChosenAndPrintsAsSaved)
     EXPECT_NE(listed.out.find("10000\tShort edge\tuser"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("10001\tLandscape short edge\tuser"), std::string::npos) << listed.out;
 
-    // Each printer's list of presets (Ink's on its Ink Options page, Page's
-    // icons on its main page) in the order `presets` lists them.
-    auto entryOf = [](const std::string& printer, const std::string& id) {
-        const auto listing = Spool({"presets", printer});
-        std::size_t index = 0;
-        for (std::size_t at = 0; at < listing.out.size(); at = listing.out.find('\n', at) + 1, ++index) {
-            if (listing.out.compare(at, id.size() + 1, id + "\t") == 0)
-                return std::to_string(index);
-            if (listing.out.find('\n', at) == std::string::npos)
-                break;
-        }
-        ADD_FAILURE() << printer << " lists no preset " << id << ": " << listing.out;
-        return std::string("0");
-    };
     const struct {
         const char* printer;
         std::vector<std::string> choose;
         Chosen chosen;
     } presets[] = {
         {"Ink",
-         {"--page", "4", "--select", "1507=" + entryOf("Ink", "10000")},
+         {"--page", "4", "--select", "1507=" + PresetEntry("Ink", "10000")},
          {{{16, 1}, {26, 1}, {117, 3}, {27, 2}, {30, 0}, {111, 10000}},
           "Short edge",
           {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Top"}, {"PaperDirection", "Portrait"}}}},
         {"Page",
-         {"--select", "1000=" + entryOf("Page", "10001")},
+         {"--select", "1000=" + PresetEntry("Page", "10001")},
          {{{16, 2}, {26, 1}, {117, 3}, {27, 1}, {30, 0}, {111, 10001}},
           "Short edge",
           {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Right"}, {"PaperDirection", "Landscape"}}}},
@@ -258,6 +261,60 @@ TEST_F(KeptRecordsPrintTest, APresetOfTheUserDataFileIsChosenAndPrintsAsSaved)
     }
     // Read and chosen, not written: the file holds the presets as they were.
     EXPECT_TRUE(SameBytes(ReadFileBytes(dataFolder / "ZQUCFB.BIN"), ReadFileBytes(kKept / "ZQUCFB.BIN")));
+}
+
+// The models after version 3's that already numbered as this version but were
+// still marked 3 (make-interim-records.sh) wrote records that read, show and
+// print as they are: Ink portrait on the short edge bound at the top, Page
+// portrait as a booklet on the long edge bound on the right, and a preset saved
+// on Ink on the short edge. Read in the earlier numbering, the short edge would
+// turn over on the long edge bound on the right, and the booklet bound on the
+// right would be bound at the top and turned over on the short edge.
+TEST_F(KeptRecordsPrintTest, RecordsOfTheInterimModelsReadShowAndPrintAsTheyAre)
+{
+    const std::map<std::string, Chosen> kept{
+        {"Ink",
+         {{{16, 1}, {26, 1}, {117, 3}, {27, 2}, {30, 0}, {150, 0}},
+          "Short edge",
+          {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Top"}, {"PaperDirection", "Portrait"}}}},
+        {"Page",
+         {{{16, 1}, {26, 2}, {117, 2}, {27, 1}, {30, 1}, {150, 0}},
+          "Booklet, long edge",
+          {{"TwoSidePrinting", "LongEdge"},
+           {"BindingPosition", "Right"},
+           {"Booklet", "1"},
+           {"PaperDirection", "Portrait"}}}},
+    };
+    for (const auto& [printer, chosen] : kept) {
+        SCOPED_TRACE(printer);
+        const std::string file = (printer == "Ink" ? "interim-ink" : "interim-page") + std::string("-kept.devmode");
+        const std::string record = (kKept / file).string();
+        ExpectRead(Listing(printer, record), chosen);
+        ExpectPrinted(printer, chosen, {"--devmode", record});
+        // Kept as the user's printing preferences: the sheet shows it too.
+        Keep(printer, 9, file);
+        ExpectRead(Listing(printer), chosen);
+        ExpectShown(printer, chosen);
+        ExpectPrinted(printer, chosen);
+    }
+
+    const std::filesystem::path dataFolder = root.path() / "c/ProgramData/ORVIX/ORVIX Universal Driver";
+    ASSERT_TRUE(std::filesystem::exists(dataFolder / "ZQCFGXI.XML"));
+    std::filesystem::copy_file(kKept / "interim-ZQUCFB.BIN", dataFolder / "ZQUCFB.BIN",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto listed = Spool({"presets", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    ASSERT_NE(listed.out.find("10000\tInterim short edge\tuser"), std::string::npos) << listed.out;
+    const Chosen preset{{{16, 1}, {26, 1}, {117, 3}, {27, 2}, {30, 0}, {111, 10000}},
+                        "Short edge",
+                        {{"TwoSidePrinting", "ShortEdge"}, {"BindingPosition", "Top"}, {"PaperDirection", "Portrait"}}};
+    const auto chosen = Spool(
+        {"properties", "Ink", "--page", "4", "--select", "1507=" + PresetEntry("Ink", "10000"), "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.out << chosen.err;
+    ExpectRead(Listing("Ink"), preset);
+    ExpectShown("Ink", preset);
+    ExpectPrinted("Ink", preset);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dataFolder / "ZQUCFB.BIN"), ReadFileBytes(kKept / "interim-ZQUCFB.BIN")));
 }
 
 } // namespace
