@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -109,6 +111,17 @@ private:
     pid_t pid_ = -1;
     int ended_ = -1;
 };
+
+// Whether another program holds an exclusive lock (flock) on the folder.
+inline bool FolderLockHeld(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 // Whether a wait of `waitMs` that a run began after it last wrote `file` has
 // not ended yet: the file's time plus the wait still lies ahead.
