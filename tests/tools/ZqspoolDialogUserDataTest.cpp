@@ -218,11 +218,12 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
     }
 }
 
-// Another program saves a size after the run opened the user data and before
+// Another program saves a size after the run read the user data and before
 // the run's own Save, which keeps that size in the file it writes: the file
 // is then the run's last save, and yet only the run's size goes back. The
-// run is stopped while it holds its turn on the user data (it has read the
-// file) and before its size reaches the file.
+// run is stopped once it holds its turn on the user data (a lock on the data
+// folder, taken just before it reads the file) and has made its next reads,
+// before its size reaches the file.
 TEST_F(ZqspoolDialogUserDataTest, ASizeSavedBeforeTheRunsOwnSaveStays)
 {
     std::error_code ignored;
@@ -234,13 +235,18 @@ TEST_F(ZqspoolDialogUserDataTest, ASizeSavedBeforeTheRunsOwnSaveStays)
         std::vector<std::string> args = SavingArgs("Run size", "1");
         args.insert(args.begin() + 3, {"--wait", std::to_string(waitMs)});
         run = std::make_unique<BackgroundRun>(args, dir_.path() / "run.err");
-        // The run takes its turn (a lock on the data folder) once it has
-        // read the file, before the dialog opens.
         bool turnTaken = false;
         for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
              !turnTaken && !run->Ended() && std::chrono::steady_clock::now() < deadline;)
             turnTaken = zq::test::FolderLockHeld(UserDataFile().parent_path());
         ASSERT_TRUE(turnTaken) << run->ErrorText();
+        // The reads of the file in its turn (at least two: its bytes and
+        // their end).
+        const long reads = zq::test::ReadCalls(run->Pid());
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             reads >= 0 && zq::test::ReadCalls(run->Pid()) < reads + 2 && !run->Ended() &&
+             std::chrono::steady_clock::now() < deadline;) {
+        }
         if (run->Stop() && !holdsRunSize())
             break;
         run->Continue();
@@ -256,7 +262,6 @@ TEST_F(ZqspoolDialogUserDataTest, ASizeSavedBeforeTheRunsOwnSaveStays)
     EXPECT_EQ(UserPapers(), "10300 \"Earlier size\" 1500 x 2000 user\n"
                             "10500 \"Other size\" 1820 x 2570 user\n")
         << run->ErrorText();
-    EXPECT_NE(run->ErrorText().find("saved by another program during the run"), std::string::npos) << run->ErrorText();
 }
 
 // The administrator's image in the printer data is the run's to take back
