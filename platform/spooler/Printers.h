@@ -440,6 +440,12 @@ DWORD CheckSpoolFileRead(const std::filesystem::path& file);
 // The same for a file the caller has opened: what was opened is asked about,
 // whatever name led to it (ERROR_INVALID_HANDLE for a descriptor that is not open).
 DWORD CheckOpenedSpoolFileRead(int descriptor);
+// Whether the caller may write (create or replace) the file: the spool's
+// folders hold the spooler's files, which only administrators (and SYSTEM)
+// write; ERROR_ACCESS_DENIED for a file in them, by whatever path it is
+// named (a symbolic link to a spool folder leads there too), ERROR_SUCCESS
+// for any other.
+DWORD CheckSpoolFileWrite(const std::filesystem::path& file);
 // Replaces a job's status bits and the count of printed pages; the mark of a
 // cancel (JOB_STATUS_DELETING, see LookAtHeldJob) stays. A job marked
 // JOB_STATUS_PRINTING is the calling process's to send: should that process

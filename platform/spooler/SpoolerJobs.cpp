@@ -1059,6 +1059,28 @@ DWORD CheckOpenedSpoolFileRead(int descriptor)
     return CheckSpoolFileIdentity(status.st_dev, status.st_ino);
 }
 
+DWORD CheckSpoolFileWrite(const std::filesystem::path& file)
+{
+    std::filesystem::path root;
+    std::string why;
+    if (!TrySystemRoot(root, why) || IsCurrentUserAdministrator())
+        return ERROR_SUCCESS;
+    // The folder the file goes into, as it is reached (its links followed):
+    // a file written there takes the place of what the folder holds.
+    std::error_code ec;
+    const std::filesystem::path spool = std::filesystem::weakly_canonical(MachineStatePath("spool"), ec);
+    if (ec)
+        return ERROR_SUCCESS;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(file, ec).parent_path(), ec);
+    if (ec)
+        return ERROR_SUCCESS;
+    const std::filesystem::path inside = folder.lexically_relative(spool);
+    if (inside.empty() || *inside.begin() == "..")
+        return ERROR_SUCCESS;
+    return ERROR_ACCESS_DENIED;
+}
+
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted)
 {
     std::u16string stored;

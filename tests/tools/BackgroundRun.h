@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +112,32 @@ private:
     pid_t pid_ = -1;
     int ended_ = -1;
 };
+
+// Whether another program holds an exclusive lock (flock) on the folder.
+inline bool FolderLockHeld(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// The read calls the process has made so far (its `syscr`); -1 when they
+// cannot be told.
+inline long ReadCalls(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string key; io >> key;) {
+        long value = -1;
+        if (!(io >> value))
+            break;
+        if (key == "syscr:")
+            return value;
+    }
+    return -1;
+}
 
 // Whether a wait of `waitMs` that a run began after it last wrote `file` has
 // not ended yet: the file's time plus the wait still lies ahead.

@@ -218,6 +218,52 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
     }
 }
 
+// Another program saves a size after the run read the user data and before
+// the run's own Save, which keeps that size in the file it writes: the file
+// is then the run's last save, and yet only the run's size goes back. The
+// run is stopped once it holds its turn on the user data (a lock on the data
+// folder, taken just before it reads the file) and has made its next reads,
+// before its size reaches the file.
+TEST_F(ZqspoolDialogUserDataTest, ASizeSavedBeforeTheRunsOwnSaveStays)
+{
+    std::error_code ignored;
+    fs::remove(UserDataFile(), ignored);
+    SaveSize(10300, u"Earlier size", 1500, 2000);
+    const auto holdsRunSize = [] { return UserPapers().find("\"Run size\"") != std::string::npos; };
+    std::unique_ptr<BackgroundRun> run;
+    for (const int waitMs : {2000, 8000, 32000}) {
+        std::vector<std::string> args = SavingArgs("Run size", "1");
+        args.insert(args.begin() + 3, {"--wait", std::to_string(waitMs)});
+        run = std::make_unique<BackgroundRun>(args, dir_.path() / "run.err");
+        bool turnTaken = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             !turnTaken && !run->Ended() && std::chrono::steady_clock::now() < deadline;)
+            turnTaken = zq::test::FolderLockHeld(UserDataFile().parent_path());
+        ASSERT_TRUE(turnTaken) << run->ErrorText();
+        // The reads of the file in its turn (at least two: its bytes and
+        // their end).
+        const long reads = zq::test::ReadCalls(run->Pid());
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             reads >= 0 && zq::test::ReadCalls(run->Pid()) < reads + 2 && !run->Ended() &&
+             std::chrono::steady_clock::now() < deadline;) {
+        }
+        if (run->Stop() && !holdsRunSize())
+            break;
+        run->Continue();
+        run->Wait();
+        run.reset();
+        fs::remove(UserDataFile(), ignored);
+        SaveSize(10300, u"Earlier size", 1500, 2000);
+    }
+    ASSERT_TRUE(run) << "no run could be stopped before its Save";
+    SaveSize(10500, u"Other size", 1820, 2570);
+    run->Continue();
+    EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
+    EXPECT_EQ(UserPapers(), "10300 \"Earlier size\" 1500 x 2000 user\n"
+                            "10500 \"Other size\" 1820 x 2570 user\n")
+        << run->ErrorText();
+}
+
 // The administrator's image in the printer data is the run's to take back
 // only as far as the run stored it: a size an administrator saved there
 // during the run stays, whether the run ends by itself or by a signal.

@@ -199,3 +199,46 @@ TEST_F(ZqspoolJobDataTest, AJobThatGoesLeavesNoDataUnderAHardLink)
     EXPECT_EQ(carol.exitCode, 1);
     EXPECT_EQ(carol.err, "zqspool: send-raw: " + hard.string() + " is empty: there is nothing to send\n");
 }
+
+// The spool's files are the spooler's: an output a user names there (the
+// job's own spool file, by its path or through a link to its folder, or a
+// file beside it) is refused, so that no user puts other bytes in the place
+// of a job's data, the job's owner neither; the job prints as it was spooled.
+TEST_F(ZqspoolJobDataTest, NoCommandWritesItsOutputIntoTheSpool)
+{
+    const std::string stream = zq::test::ReadFileBytes(spoolFile);
+    const fs::path folderLink = dir.path() / "spool-folder";
+    fs::create_directory_symlink(spoolFile.parent_path(), folderLink);
+    const fs::path document = dir.path() / "carols.txt";
+    zq::test::WriteFileBytes(document, "carol's own words\n");
+    const fs::path targets[] = {spoolFile, folderLink / "1.spl", spoolFile.parent_path() / "2.spl"};
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        struct Writer {
+            std::string said;
+            std::vector<std::string> args;
+        };
+        const Writer writers[] = {
+            {"devmode", {"devmode", "document", "Page", "--out", target.string()}},
+            {"print", {"print", "Page", document.string(), "--keep-spool", target.string()}},
+            {"ticket caps", {"ticket", "caps", "Page", "--out", target.string()}},
+        };
+        for (const Writer& writer : writers) {
+            for (const char* user : {"carol", "bob"}) {
+                SCOPED_TRACE(writer.said + " as " + user);
+                const ProcessResult r = As(user, writer.args);
+                EXPECT_EQ(r.exitCode, 1) << r.out;
+                EXPECT_NE(r.err.find("cannot write " + target.string() +
+                                     ": it is in the spool's folder, whose files only the spooler and "
+                                     "administrators write"),
+                          std::string::npos)
+                    << r.err;
+            }
+        }
+        EXPECT_TRUE(zq::test::ReadFileBytes(spoolFile) == stream) << "the job's data changed";
+        EXPECT_FALSE(fs::exists(spoolFile.parent_path() / "2.spl"));
+    }
+    const ProcessResult data = As("bob", {"job-data", "Page", "1"});
+    EXPECT_EQ(data.exitCode, 0) << data.err;
+    EXPECT_TRUE(data.out == stream) << "job-data wrote " << data.out.size() << " bytes of " << stream.size();
+}

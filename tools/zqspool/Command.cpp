@@ -558,6 +558,13 @@ bool WriteOutputFile(const std::string& file, const void* data, std::size_t size
         reason = "cannot write to an empty file name";
         return false;
     }
+    // The spool's files are the spooler's: a job's data is never replaced by
+    // a command's output.
+    if (zq::CheckSpoolFileWrite(file) == ERROR_ACCESS_DENIED) {
+        reason = "cannot write " + file +
+                 ": it is in the spool's folder, whose files only the spooler and administrators write";
+        return false;
+    }
     struct stat target {};
     if (::stat(file.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode)) {

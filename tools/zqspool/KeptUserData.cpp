@@ -202,6 +202,29 @@ bool WithoutRunEntries(const std::optional<std::string>& before, const std::stri
     return true;
 }
 
+// Whether the two images hold the same entries (no bytes: none); false when
+// either cannot be read entry by entry.
+bool SameEntries(const std::optional<std::string>& a, const std::optional<std::string>& b)
+{
+    UserImage first, second;
+    if (!first.Load(a) || !second.Load(b))
+        return false;
+    std::set<DWORD> fids = first.Functions();
+    fids.merge(second.Functions());
+    for (const DWORD fid : fids) {
+        const auto one = first.Elements(fid);
+        const auto other = second.Elements(fid);
+        if (one.size() != other.size())
+            return false;
+        for (const auto& [eid, element] : one) {
+            const auto it = other.find(eid);
+            if (it == other.end() || !SameEntry(element, it->second))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CKeptUserData::CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobInterruption& interruption)
@@ -328,8 +351,19 @@ void CKeptUserData::RestoreUserImage() const
     if (UICore::CUICore* engine = data_.GetUICore(); engine && !engine->LastStoredUserImage().empty())
         lastWritten.emplace(engine->LastStoredUserImage().begin(), engine->LastStoredUserImage().end());
     std::string reason;
+    // The file is the run's last save. What another program saved after the
+    // run read the file and before the run's save is in it too (the run's
+    // save kept it): the file goes back whole only when it holds nothing but
+    // what it held before the run and the run's own entries.
+    std::optional<std::string> merged;
+    bool wholeGoesBack = false;
     if (now && (now == run || now == lastWritten)) {
-        // The file is the run's last save: all of it goes back.
+        if (!run || !WithoutRunEntries(userBytes_, *now, *run, merged, reason))
+            wholeGoesBack = true;
+        else
+            wholeGoesBack = SameEntries(merged ? merged : now, userBytes_);
+    }
+    if (wholeGoesBack) {
         if (!userBytes_) {
             std::error_code ignored;
             std::filesystem::remove(userImage_, ignored);
@@ -338,10 +372,10 @@ void CKeptUserData::RestoreUserImage() const
         }
         return;
     }
-    // Another program saved since the run's last save: of what the run
-    // stored, only the entries the file still holds as the run stored them
-    // go back; what that program saved stays.
-    std::optional<std::string> merged;
+    // Another program saved during the run: of what the run stored, only the
+    // entries the file still holds as the run stored them go back; what that
+    // program saved stays.
+    reason.clear();
     if (now && run &&
         (!WithoutRunEntries(userBytes_, *now, *run, merged, reason) ||
          (merged && !WriteOutputFile(userImage_.string(), *merged, reason))))

@@ -5,9 +5,11 @@
 // keeps its word even where a dialog stores at once.
 //
 // Only what the run itself stored is taken back: the user data file is put
-// back whole while it is the run's last save; where another program saved
-// since, only the entries the file still holds as the run stored them are
-// put back (a warning says so), and what that program saved stays. Runs of
+// back whole while it is the run's last save and holds nothing another
+// program saved; where another program saved during the run (before the
+// run's own save, which kept it, or since), only the entries the file still
+// holds as the run stored them are put back (a warning says so), and what
+// that program saved stays. Runs of
 // zqspool over the same driver's user data take turns (a second run waits
 // for the first to put its data back before it looks at the file), and a
 // signal that ends the run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) puts the data
