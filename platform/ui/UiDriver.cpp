@@ -49,13 +49,12 @@ int DefaultAnswer(UINT type)
     }
 }
 
-// A box returns only one of its own buttons. An answer it has no button for
-// presses the button that means the same: OK and Yes go ahead, Cancel and No
-// hold back; a box with OK alone ends with OK, whatever the answer.
+// A box of two or three buttons returns one of its own: an answer it has no
+// button for presses the button that means the same, OK and Yes going ahead,
+// Cancel and No holding back. A box of OK alone passes the answer on as given.
 int ButtonFor(UINT type, int answer)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OK: return IDOK;
     case MB_OKCANCEL:
         if (answer == IDYES)
             return IDOK;

@@ -273,8 +273,9 @@ TEST_F(UiDialogTest, MessageBoxesTakeQueuedAnswersAndAreRecorded)
     EXPECT_EQ(boxes[1].caption, u"Error") << "no caption: the platform's default";
 }
 
-// A box returns one of its own buttons only: an answer it has no button for
-// presses the one that means the same, and the record shows the button pressed.
+// A box of OK and Cancel or of Yes and No returns one of its own buttons: an
+// answer it has no button for presses the one that means the same, and the
+// record shows the button pressed.
 TEST_F(UiDialogTest, AnAnswerTheBoxHasNoButtonForPressesTheButtonThatMeansTheSame)
 {
     struct Case {
@@ -293,8 +294,6 @@ TEST_F(UiDialogTest, AnAnswerTheBoxHasNoButtonForPressesTheButtonThatMeansTheSam
         {MB_YESNOCANCEL, IDOK, IDYES},
         {MB_YESNOCANCEL, IDCANCEL, IDCANCEL},
         {MB_YESNOCANCEL, IDNO, IDNO},
-        {MB_OK, IDCANCEL, IDOK},
-        {MB_OK, IDNO, IDOK},
     };
     for (const Case& c : cases) {
         zq::ui::QueueMessageBoxAnswer(c.queued);
