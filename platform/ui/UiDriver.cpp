@@ -49,6 +49,25 @@ int DefaultAnswer(UINT type)
     }
 }
 
+// A box of two or three buttons returns one of its own: an answer it has no
+// button for presses the button that means the same, OK and Yes going ahead,
+// Cancel and No holding back. A box of OK alone passes the answer on as given.
+int ButtonFor(UINT type, int answer)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        if (answer == IDYES)
+            return IDOK;
+        return answer == IDNO ? IDCANCEL : answer;
+    case MB_YESNO:
+        if (answer == IDOK)
+            return IDYES;
+        return answer == IDCANCEL ? IDNO : answer;
+    case MB_YESNOCANCEL: return answer == IDOK ? IDYES : answer;
+    default: return answer;
+    }
+}
+
 } // namespace
 
 void SetDialogScript(WORD templateId, DialogScript script)
@@ -356,7 +375,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     std::lock_guard guard(s.lock);
     int answer = zq::ui::DefaultAnswer(type);
     if (!s.boxAnswers.empty()) {
-        answer = s.boxAnswers.front();
+        answer = zq::ui::ButtonFor(type, s.boxAnswers.front());
         s.boxAnswers.pop_front();
     }
     s.boxes.push_back({owner, zq::ui::detail::TextFrom(text),

@@ -36,6 +36,9 @@ struct MessageBoxRecord {
 };
 // The answer the next message box gives. Without one a box answers IDOK
 // when it has only OK, otherwise its cancelling answer (IDCANCEL or IDNO).
+// An answer a box of OK and Cancel or of Yes and No (and Cancel) has no
+// button for presses the one that means the same: IDOK and IDYES go ahead,
+// IDCANCEL and IDNO hold back.
 void QueueMessageBoxAnswer(int answer);
 // Takes the next queued answer for a window that stands for a message box (a
 // program's own message dialog); false when none is queued.

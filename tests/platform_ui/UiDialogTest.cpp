@@ -273,6 +273,37 @@ TEST_F(UiDialogTest, MessageBoxesTakeQueuedAnswersAndAreRecorded)
     EXPECT_EQ(boxes[1].caption, u"Error") << "no caption: the platform's default";
 }
 
+// A box of OK and Cancel or of Yes and No returns one of its own buttons: an
+// answer it has no button for presses the one that means the same, and the
+// record shows the button pressed.
+TEST_F(UiDialogTest, AnAnswerTheBoxHasNoButtonForPressesTheButtonThatMeansTheSame)
+{
+    struct Case {
+        UINT type;
+        int queued;
+        int pressed;
+    };
+    const Case cases[] = {
+        {MB_OKCANCEL, IDYES, IDOK},
+        {MB_OKCANCEL, IDNO, IDCANCEL},
+        {MB_OKCANCEL, IDOK, IDOK},
+        {MB_OKCANCEL, IDCANCEL, IDCANCEL},
+        {MB_YESNO, IDOK, IDYES},
+        {MB_YESNO, IDCANCEL, IDNO},
+        {MB_YESNO, IDNO, IDNO},
+        {MB_YESNOCANCEL, IDOK, IDYES},
+        {MB_YESNOCANCEL, IDCANCEL, IDCANCEL},
+        {MB_YESNOCANCEL, IDNO, IDNO},
+    };
+    for (const Case& c : cases) {
+        zq::ui::QueueMessageBoxAnswer(c.queued);
+        EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", c.type | MB_ICONQUESTION), c.pressed)
+            << "type " << c.type << ", answer " << c.queued;
+        ASSERT_FALSE(zq::ui::ShownMessageBoxes().empty());
+        EXPECT_EQ(zq::ui::ShownMessageBoxes().back().answer, c.pressed) << "type " << c.type;
+    }
+}
+
 TEST_F(UiDialogTest, ResourceCompilerRejectsBadDescriptionsWithTheirLine)
 {
     ScopedTempDir dir;

@@ -51,9 +51,9 @@ protected:
     static void DeleteFirst(const std::string& printer)
     {
         const ProcessResult r = Zqspool({"properties", printer, "--click", "2920", "--select", "2921=1", "--answer",
-                                         "yes", "--click", "2931", "--click", "2", "--press", "cancel"});
+                                         "ok", "--click", "2931", "--click", "2", "--press", "cancel"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        ASSERT_NE(r.out.find("Delete the size? -> yes"), std::string::npos) << r.out;
+        ASSERT_NE(r.out.find("Delete the size? -> ok"), std::string::npos) << r.out;
     }
     // The paper of the DEVMODE a new document of the current user starts
     // from (what a job prints on), and its settings as the model lists them.

@@ -131,6 +131,35 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     EXPECT_EQ(zq::test::PngSize(again), zq::test::PngSize(message));
 }
 
+// The reset button asks with OK and Cancel: "yes" presses OK and resets,
+// "no" presses Cancel and keeps the choice, and the line says which button
+// was pressed.
+TEST_F(ZqspoolMessagesTest, AnAnswerTheBoxHasNoButtonForPressesTheButtonThatMeansTheSame)
+{
+    const std::string record = (root.path() / "document.dev").string();
+    const auto quality = [&] {
+        EXPECT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+        const ProcessResult listed = Zqspool({"settings", "Ink", "--devmode", record});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        const std::size_t at = listed.out.find("function 3 \"Print Quality\": ");
+        return at == std::string::npos ? listed.out : listed.out.substr(at, listed.out.find('\n', at) - at);
+    };
+    const std::string defaults = quality();
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1002=0", "--ok"}).exitCode, 0);
+    const std::string chosen = quality();
+    ASSERT_NE(chosen, defaults);
+
+    const ProcessResult held = Zqspool({"properties", "Ink", "--click", "1011", "--answer", "no", "--ok"});
+    ASSERT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("Reset every setting to its default? -> cancel\n"), std::string::npos) << held.out;
+    EXPECT_EQ(quality(), chosen);
+
+    const ProcessResult reset = Zqspool({"properties", "Ink", "--click", "1011", "--answer", "yes", "--ok"});
+    ASSERT_EQ(reset.exitCode, 0) << reset.err;
+    EXPECT_NE(reset.out.find("Reset every setting to its default? -> ok\n"), std::string::npos) << reset.out;
+    EXPECT_EQ(quality(), defaults);
+}
+
 // A custom message is printed as a message line, and --answer reaches it
 // also when an action follows: the action goes on to the sheet.
 TEST_F(ZqspoolMessagesTest, ACustomMessageIsPrintedAndAnsweredWhenActionsFollow)
