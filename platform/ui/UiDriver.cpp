@@ -49,12 +49,14 @@ int DefaultAnswer(UINT type)
     }
 }
 
-// A box of two or three buttons returns one of its own: an answer it has no
-// button for presses the button that means the same, OK and Yes going ahead,
-// Cancel and No holding back. A box of OK alone passes the answer on as given.
+// A box returns one of its own buttons: an answer it has no button for
+// presses the button that means the same, OK and Yes going ahead, Cancel and
+// No holding back; a box of OK alone answers OK whatever the answer (its
+// Escape presses OK too).
 int ButtonFor(UINT type, int answer)
 {
     switch (type & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
     case MB_OKCANCEL:
         if (answer == IDYES)
             return IDOK;

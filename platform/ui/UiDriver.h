@@ -38,7 +38,7 @@ struct MessageBoxRecord {
 // when it has only OK, otherwise its cancelling answer (IDCANCEL or IDNO).
 // An answer a box of OK and Cancel or of Yes and No (and Cancel) has no
 // button for presses the one that means the same: IDOK and IDYES go ahead,
-// IDCANCEL and IDNO hold back.
+// IDCANCEL and IDNO hold back; a box of OK alone answers IDOK.
 void QueueMessageBoxAnswer(int answer);
 // Takes the next queued answer for a window that stands for a message box (a
 // program's own message dialog); false when none is queued.

@@ -294,6 +294,9 @@ TEST_F(UiDialogTest, AnAnswerTheBoxHasNoButtonForPressesTheButtonThatMeansTheSam
         {MB_YESNOCANCEL, IDOK, IDYES},
         {MB_YESNOCANCEL, IDCANCEL, IDCANCEL},
         {MB_YESNOCANCEL, IDNO, IDNO},
+        // A box of OK alone has no other button to press.
+        {MB_OK, IDNO, IDOK},
+        {MB_OK, IDCANCEL, IDOK},
     };
     for (const Case& c : cases) {
         zq::ui::QueueMessageBoxAnswer(c.queued);

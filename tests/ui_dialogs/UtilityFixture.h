@@ -90,7 +90,7 @@ inline std::string UtilityStyleTemplate()
   </DI>
   <MI>
     <MG m="32" CI="2391" TI="2392" BT="0" c="-2"/>
-    <MG m="33" CI="2391" TI="2393" BT="4" c="-3"/>
+    <MG m="33" CI="2391" TI="2393" BT="5" c="-3"/>
     <MG m="58" CI="2391" TI="2394" BT="0" c="-2"/>
     <MG m="79" CI="2391" TI="2395" BT="0" c="-4"/>
   </MI>

@@ -103,7 +103,7 @@ inline std::string PagesStyleTemplate()
     <MG m="177" CI="5010" TI="7620" BT="0" c="-2"/>
     <MG m="178" CI="5010" TI="7620" BT="0" c="-2" F="0x40"/>
     <MG m="180" CI="5010" TI="7621" BT="0" c="-2" F="0x40"/>
-    <MG m="181" CI="5010" TI="7621" BT="4" c="-2" F="0x10"/>
+    <MG m="181" CI="5010" TI="7621" BT="5" c="-2" F="0x10"/>
   </MI>
 </s>)";
 }

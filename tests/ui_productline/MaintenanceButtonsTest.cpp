@@ -131,10 +131,10 @@ const char kMaintenanceButtonsDialogs[] = R"(
     </DG>
 )";
 const char kMessages[] = R"(
-    <MG m="20" CI="5010" TI="7230" BT="4"/>
+    <MG m="20" CI="5010" TI="7230" BT="5"/>
     <MG m="26" CI="5010" TI="7231" BT="0"/>
     <MG m="36" CI="5010" TI="7234" BT="0"/>
-    <MG m="37" CI="5010" TI="7235" BT="4"/>
+    <MG m="37" CI="5010" TI="7235" BT="5"/>
     <MG m="80" CI="5010" TI="7232" BT="1"/>
     <MG m="81" CI="5010" TI="7233" BT="1"/>
 )";
