@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,21 +121,6 @@ inline bool FolderLockHeld(const std::filesystem::path& folder)
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
-}
-
-// The read calls the process has made so far (its `syscr`); -1 when they
-// cannot be told.
-inline long ReadCalls(pid_t pid)
-{
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    for (std::string key; io >> key;) {
-        long value = -1;
-        if (!(io >> value))
-            break;
-        if (key == "syscr:")
-            return value;
-    }
-    return -1;
 }
 
 // Whether a wait of `waitMs` that a run began after it last wrote `file` has

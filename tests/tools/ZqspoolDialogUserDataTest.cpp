@@ -221,9 +221,9 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
 // Another program saves a size after the run read the user data and before
 // the run's own Save, which keeps that size in the file it writes: the file
 // is then the run's last save, and yet only the run's size goes back. The
-// run is stopped once it holds its turn on the user data (a lock on the data
-// folder, taken just before it reads the file) and has made its next reads,
-// before its size reaches the file.
+// run is stopped once its turn on the user data (a lock on the data folder,
+// held while it reads the file) has come and gone, before its size reaches
+// the file.
 TEST_F(ZqspoolDialogUserDataTest, ASizeSavedBeforeTheRunsOwnSaveStays)
 {
     std::error_code ignored;
@@ -240,14 +240,14 @@ TEST_F(ZqspoolDialogUserDataTest, ASizeSavedBeforeTheRunsOwnSaveStays)
              !turnTaken && !run->Ended() && std::chrono::steady_clock::now() < deadline;)
             turnTaken = zq::test::FolderLockHeld(UserDataFile().parent_path());
         ASSERT_TRUE(turnTaken) << run->ErrorText();
-        // The reads of the file in its turn (at least two: its bytes and
-        // their end).
-        const long reads = zq::test::ReadCalls(run->Pid());
+        // Its turn ends once it has read the file; it then waits before its
+        // Save. Stopped in that wait (its turn over, its size not saved yet),
+        // another program may save.
+        const fs::path folder = UserDataFile().parent_path();
         for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             reads >= 0 && zq::test::ReadCalls(run->Pid()) < reads + 2 && !run->Ended() &&
-             std::chrono::steady_clock::now() < deadline;) {
+             zq::test::FolderLockHeld(folder) && !run->Ended() && std::chrono::steady_clock::now() < deadline;) {
         }
-        if (run->Stop() && !holdsRunSize())
+        if (run->Stop() && !zq::test::FolderLockHeld(folder) && !holdsRunSize())
             break;
         run->Continue();
         run->Wait();
