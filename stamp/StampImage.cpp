@@ -274,10 +274,19 @@ int CStampImage::SetItem(const CStampDataValue& value, int item)
             return 0;
         const bool wasInvisible = IsInvisible();
         const bool wasPattern = IsTextStyle2Or3();
+        const SStampSet before = record_;
         if (!CStampWrapper::SetItem(value, item))
             return 0;
+        // The settings are written back item by item whenever the sheet's
+        // settings are put back; an item that keeps its value keeps what is
+        // drawn, which is costly to draw again.
+        const bool unchanged = std::memcmp(&before, &record_, sizeof(record_)) == 0;
         std::u16string expanded;
-        if (wasInvisible) {
+        if (unchanged) {
+            // What a security string stands for may have changed meanwhile.
+            if (IsTextStamp() && final_ && ExpandText(expanded, nullptr) && expanded != lastDrawnText_)
+                Invalidate(kStageNone);
+        } else if (wasInvisible) {
             Invalidate(kStageNone);
         } else if (IsTextStamp() && final_ && ExpandText(expanded, nullptr) && expanded != lastDrawnText_) {
             Invalidate(kStageNone);

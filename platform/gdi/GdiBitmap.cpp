@@ -16,12 +16,20 @@ constexpr std::array<DWORD, 3> kMasks888{0xFF0000, 0x00FF00, 0x0000FF};
 constexpr int kMaxDimension = zq::kMaxBitmapSide;
 constexpr std::size_t kMaxImageBytes = std::size_t{1} << 31;
 
+// The number of bits of a channel mask. Masks are runs of ones, counted with
+// one bit scan; any other mask a caller passes is counted bit by bit.
+int MaskWidth(DWORD mask, int shift)
+{
+    const DWORD run = mask >> shift;
+    return (run & (run + 1)) == 0 ? std::countr_one(run) : std::popcount(mask);
+}
+
 BYTE Channel(DWORD value, DWORD mask)
 {
     if (!mask)
         return 0;
     const int shift = std::countr_zero(mask);
-    const int width = std::popcount(mask);
+    const int width = MaskWidth(mask, shift);
     const DWORD c = (value & mask) >> shift;
     return static_cast<BYTE>(width >= 8 ? c >> (width - 8) : c << (8 - width));
 }
@@ -31,7 +39,7 @@ DWORD Pack(BYTE c, DWORD mask)
     if (!mask)
         return 0;
     const int shift = std::countr_zero(mask);
-    const int width = std::popcount(mask);
+    const int width = MaskWidth(mask, shift);
     const DWORD v = width >= 8 ? static_cast<DWORD>(c) << (width - 8) : static_cast<DWORD>(c) >> (8 - width);
     return (v << shift) & mask;
 }
@@ -148,31 +156,44 @@ COLORREF Bitmap::readColor(int x, int y) const
     }
 }
 
+DWORD Bitmap::packColor(COLORREF c) const
+{
+    switch (bitCount) {
+    case 16:
+    case 32: return Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) | Pack(GetBValue(c), masks[2]);
+    case 24: return static_cast<DWORD>(GetBValue(c)) | GetGValue(c) << 8 | static_cast<DWORD>(GetRValue(c)) << 16;
+    default: return 0;
+    }
+}
+
 void Bitmap::writeColor(int x, int y, COLORREF c)
 {
-    BYTE* r = row(y);
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8: writeIndex(x, y, nearestIndex(c)); break;
-    case 16: {
-        const DWORD v = Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) | Pack(GetBValue(c), masks[2]);
-        r[2 * x] = static_cast<BYTE>(v);
-        r[2 * x + 1] = static_cast<BYTE>(v >> 8);
-        break;
+    if (hasColorTable())
+        writeIndex(x, y, nearestIndex(c));
+    else
+        fillColor(y, x, x + 1, c);
+}
+
+void Bitmap::fillColor(int y, int left, int right, COLORREF c)
+{
+    if (left >= right)
+        return;
+    if (hasColorTable()) {
+        const int index = nearestIndex(c);
+        for (int x = left; x < right; ++x)
+            writeIndex(x, y, index);
+        return;
     }
-    case 24:
-        r[3 * x] = GetBValue(c);
-        r[3 * x + 1] = GetGValue(c);
-        r[3 * x + 2] = GetRValue(c);
-        break;
-    case 32: {
-        const DWORD v = Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) | Pack(GetBValue(c), masks[2]);
-        std::memcpy(r + 4 * x, &v, 4);
-        break;
-    }
-    default: break;
-    }
+    // The pixel is packed once, and the run is then doubled by copies of
+    // what is written already.
+    const DWORD v = packColor(c);
+    const std::size_t bytes = static_cast<std::size_t>(bitCount / 8);
+    BYTE* out = row(y) + static_cast<std::size_t>(left) * bytes;
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<BYTE>(v >> (8 * i));
+    const std::size_t total = static_cast<std::size_t>(right - left) * bytes;
+    for (std::size_t done = bytes; done < total; done *= 2)
+        std::memcpy(out + done, out, std::min(done, total - done));
 }
 
 int Bitmap::nearestIndex(COLORREF c) const

@@ -207,8 +207,7 @@ void FillBox(DeviceContext& d, RECT box, COLORREF color)
         return;
     }
     for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            b.writeColor(x, y, color);
+        b.fillColor(y, box.left, box.right, color);
 }
 
 } // namespace

@@ -54,6 +54,11 @@ public:
     }
     COLORREF readColor(int x, int y) const;
     void writeColor(int x, int y, COLORREF color);
+    // Pixels left to right - 1 of row y in one colour (the nearest palette
+    // entry at depths up to 8).
+    void fillColor(int y, int left, int right, COLORREF color);
+    // A colour as the pixel value of a 16-, 24- or 32-bit bitmap.
+    DWORD packColor(COLORREF color) const;
     int readIndex(int x, int y) const;
     void writeIndex(int x, int y, int index);
     // Palette index that shows a colour best (depths up to 8).

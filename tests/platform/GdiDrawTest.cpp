@@ -1,5 +1,8 @@
 #include "tests/platform/GdiTest.h"
 
+#include <array>
+#include <cstring>
+
 using zq::test::DibShape;
 using zq::test::MemSurface;
 
@@ -26,6 +29,70 @@ TEST(GdiDraw, FillRectCoversExactlyItsRectangle)
     EXPECT_EQ(ink.count, 10);
     EXPECT_EQ(GetPixel(s.dc, 2, 3), kGdiDrawRed);
     DeleteObject(red);
+}
+
+// The raw pixels a fill writes, at each depth that stores colours directly,
+// through the standard layouts and a 5-6-5 one given as bit fields: every
+// pixel of the rectangle's rows holds the packed colour, and the pixels on
+// either side of it keep theirs.
+TEST(GdiDraw, FillRectWritesThePackedColourOnEveryPixelOfItsRowsAndNoOther)
+{
+    struct Layout {
+        const char* what;
+        WORD bitCount;
+        DWORD compression;
+        std::array<DWORD, 3> masks;
+        std::vector<BYTE> red;  // RGB(255, 0, 0) as stored
+        std::vector<BYTE> grey; // RGB(128, 128, 128) as stored
+    };
+    const Layout layouts[] = {
+        {"32 bits", 32, BI_RGB, {}, {0x00, 0x00, 0xFF, 0x00}, {0x80, 0x80, 0x80, 0x00}},
+        {"24 bits", 24, BI_RGB, {}, {0x00, 0x00, 0xFF}, {0x80, 0x80, 0x80}},
+        {"16 bits, 5-5-5", 16, BI_RGB, {}, {0x00, 0x7C}, {0x10, 0x42}},
+        {"16 bits, 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8}, {0x10, 0x84}},
+    };
+    constexpr int kWidth = 37; // an odd width, so that rows end unaligned
+    constexpr int kHeight = 5;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD), 0);
+        auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+        bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi->bmiHeader.biWidth = kWidth;
+        bmi->bmiHeader.biHeight = -kHeight;
+        bmi->bmiHeader.biPlanes = 1;
+        bmi->bmiHeader.biBitCount = layout.bitCount;
+        bmi->bmiHeader.biCompression = layout.compression;
+        std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), layout.masks.data(), sizeof(layout.masks));
+        HDC dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        HBRUSH red = CreateSolidBrush(kGdiDrawRed);
+        const RECT all{0, 0, kWidth, kHeight};
+        ASSERT_EQ(FillRect(dc, &all, grey), 1);
+        const RECT box{3, 1, 34, 4};
+        ASSERT_EQ(FillRect(dc, &box, red), 1);
+
+        const std::size_t pixelBytes = layout.bitCount / 8u;
+        const std::size_t stride = ((kWidth * layout.bitCount + 31) / 32) * 4u;
+        const BYTE* image = static_cast<const BYTE*>(bits);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                const std::vector<BYTE>& want = inside ? layout.red : layout.grey;
+                const BYTE* pixel = image + stride * y + pixelBytes * x;
+                ASSERT_EQ(std::vector<BYTE>(pixel, pixel + pixelBytes), want) << "pixel " << x << "," << y;
+            }
+        }
+        DeleteObject(red);
+        DeleteObject(grey);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
 }
 
 TEST(GdiDraw, RectangleHasAPenBorderAndABrushInside)
