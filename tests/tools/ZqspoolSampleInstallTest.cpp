@@ -597,17 +597,19 @@ TEST_F(ZqspoolSampleInstallTest, AnInstallationStoppedOnItsWayLeavesNoPrinterTha
             reached = WaitUntil([&] { return PrinterHas(name, nullptr) || running->Ended(); }) && !running->Ended();
         } else {
             // The installation's writes go on until the test holds the
-            // registry; one that ended first has passed the moment, and is
-            // made again.
-            for (int attempt = 0; attempt < 5 && !reached; ++attempt) {
+            // registry; one that ended first, or whose add-printer was done
+            // by then (on a loaded machine the script may be at its later
+            // steps), has passed the moment, and is made again.
+            for (int attempt = 0; attempt < 10 && !reached; ++attempt) {
                 if (!WaitUntil([&] { return PrinterHas(name, u"ZQDeviceProperty") || running->Ended(); }))
                     break;
                 registry.emplace(root.path());
                 ASSERT_TRUE(registry->Held());
-                reached = !running->Ended();
+                reached = !running->Ended() && BeingInstalled(name);
                 if (reached)
                     break;
                 registry.reset();
+                running->Wait();
                 ASSERT_EQ(Zqspool({"delete-printer", name}).exitCode, 0);
                 running = start();
             }
