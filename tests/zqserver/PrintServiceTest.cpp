@@ -184,6 +184,8 @@ TEST_F(PrintServiceTest, TheStoreIsItsOwnersAloneAndTheLogHoldsNoToken)
     {
         test::ScopedUmask mask(022);
         made = std::make_unique<PrintService>(OptionsFor(folder));
+        // A folder named with a separator at its end is made as one.
+        PrintService named((OptionsFor(store.path() / "named/")));
         // A log an earlier run left open to others is closed.
         PrintService earlier(OptionsFor(store.path()));
     }

@@ -3,12 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -63,14 +68,21 @@ TEST(ServerCommandLineTest, ShortHelpAndVersionAnswerWithoutServing)
 
 class ServerStartTest : public ::testing::Test {
 protected:
+    // Far beyond what a refused start takes on a loaded machine.
+    static constexpr char kStartLimitSeconds[] = "20";
+
     std::vector<std::string> Listen() { return {"--listen", "127.0.0.1:" + std::to_string(FreeLoopbackPort())}; }
 
     // A start that fails: exit 1 and one line on the error stream.
     void ExpectOneLine(const std::vector<std::string>& args, const std::vector<std::string>& words)
     {
-        std::vector<std::string> all = Listen();
+        // A server that serves where it should have refused is stopped, so
+        // that the test fails instead of waiting for it (timeout then exits 124).
+        std::vector<std::string> all = {kStartLimitSeconds, ZQ_SERVER_PATH};
+        const auto listen = Listen();
+        all.insert(all.end(), listen.begin(), listen.end());
         all.insert(all.end(), args.begin(), args.end());
-        const auto run = Server(all);
+        const auto run = RunProgram("/usr/bin/timeout", all);
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(LineCount(run.err), 1u) << run.err;
         EXPECT_EQ(run.err.rfind("zqserver: ", 0), 0u) << run.err;
@@ -99,6 +111,91 @@ TEST_F(ServerStartTest, AStoreItCannotUseIsNamedWithTheReason)
     WriteFileBytes(dir.path() / "plain", "a file");
     ExpectOneLine({"--store", File("plain") + "/store"}, {File("plain") + "/store", "Not a directory"});
     ExpectOneLine({"--store", File("plain")}, {File("plain"), "Not a directory"});
+}
+
+std::string OctalMode(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// The mode of a file or folder in octal; empty when it is not there.
+std::string ModeOf(const std::filesystem::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? OctalMode(status.st_mode) : std::string();
+}
+
+// The store is the server's own: a folder its group or every user may write,
+// where another user could put a link in place of the request log and receive
+// every later request, is refused at the start in words that name the folder
+// and its mode. The server writes nothing there.
+TEST_F(ServerStartTest, AStoreOthersMayWriteIsRefusedNamingTheFolderAndItsMode)
+{
+    const struct {
+        mode_t mode;
+        std::vector<std::string> words;
+    } cases[] = {
+        {0777, {"may be written by every user", "(mode 0777)"}},
+        {01777, {"may be written by every user", "(mode 1777)"}},
+        {0770, {"may be written by its group", "(mode 0770)"}},
+        {0730, {"may be written by its group", "(mode 0730)"}},
+        {0702, {"may be written by every user", "(mode 0702)"}},
+    };
+    for (const auto& c : cases) {
+        const std::string mode = OctalMode(c.mode);
+        SCOPED_TRACE(mode);
+        const std::filesystem::path store = dir.path() / ("store-" + mode);
+        ASSERT_TRUE(std::filesystem::create_directory(store));
+        ASSERT_EQ(::chmod(store.c_str(), c.mode), 0);
+        std::vector<std::string> words = {"the store folder " + store.string() + " ", "chmod go-w"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        ExpectOneLine({"--store", store.string()}, words);
+        EXPECT_TRUE(std::filesystem::is_empty(store));
+        EXPECT_EQ(ModeOf(store), mode);
+    }
+}
+
+// A folder of another user is refused too: its owner could put a link in it.
+TEST_F(ServerStartTest, AStoreOfAnotherUserIsRefusedNamingTheFolderAndItsOwner)
+{
+    // Root makes a folder of its own another user's; any other user finds
+    // the root folder, which it cannot write, a folder of another user.
+    constexpr uid_t kNobody = 65534;
+    std::filesystem::path store = "/";
+    if (::geteuid() == 0) {
+        store = dir.path() / "nobody's";
+        ASSERT_TRUE(std::filesystem::create_directory(store));
+        if (::chown(store.c_str(), kNobody, kNobody) != 0)
+            GTEST_SKIP() << "no folder can be given to another user here: " << std::strerror(errno);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    if (status.st_uid == ::geteuid())
+        GTEST_SKIP() << "this user owns " << store << ": there is no folder of another user to try";
+    ExpectOneLine({"--store", store.string()},
+                  {"the store folder " + store.string() + " belongs to another user",
+                   "(user id " + std::to_string(status.st_uid) + ")", "(user id " + std::to_string(::geteuid()) + ")"});
+    EXPECT_FALSE(std::filesystem::exists(store / "requests.log"));
+}
+
+// A request log that is a symbolic link (one left from the time the folder
+// was open to others) is refused, not followed: the file it points to keeps
+// its bytes and its mode.
+TEST_F(ServerStartTest, ARequestLogThatIsALinkIsRefusedAndNotFollowed)
+{
+    const std::filesystem::path store = dir.path() / "store";
+    ASSERT_TRUE(std::filesystem::create_directory(store));
+    ASSERT_EQ(::chmod(store.c_str(), 0700), 0);
+    const std::filesystem::path target = dir.path() / "someone-else's.txt";
+    WriteFileBytes(target, "kept as it was\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    std::filesystem::create_symlink(target, store / "requests.log");
+    ExpectOneLine({"--store", store.string()},
+                  {"the request log " + (store / "requests.log").string(), "is a symbolic link"});
+    EXPECT_EQ(ReadFileBytes(target), "kept as it was\n");
+    EXPECT_EQ(ModeOf(target), "0644");
 }
 
 TEST_F(ServerStartTest, TlsFilesItCannotUseAreNamedWithWhatIsWrong)

@@ -1,10 +1,7 @@
 #include "tools/zqserver/PrintService.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cpprest/json.h>
 
@@ -13,14 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
 
 namespace zq::server {
 namespace {
 
 using web::json::value;
-namespace fs = std::filesystem;
 
 constexpr char kUploadPath[] = "/QuillonWeb/upload";
 constexpr char kVersionMarker[] = "/v1/";
@@ -46,88 +41,6 @@ int JobNumberOf(const std::string& name)
     return number;
 }
 
-// What the server stores is its owner's alone, whatever the umask it was
-// started with: the pages are the users' documents and the log shows who
-// sent what.
-constexpr mode_t kOwnerFolder = 0700;
-constexpr mode_t kOwnerFile = 0600;
-
-// Opens a file of the store for writing (appending or from the start), made
-// the owner's alone when it is new; -1 with errno set when it cannot be.
-int OpenStoreFile(const fs::path& path, bool append)
-{
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), kOwnerFile);
-}
-
-// Writes all the bytes to an open file; false with errno set when not all
-// of them could be written.
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// What a write of the store that could not be completed says: the error of
-// the system, in words.
-using StoreError = std::optional<std::string>;
-
-StoreError ErrorOf(int error) { return std::string(std::strerror(error ? error : EIO)); }
-
-// Writes a file of the store whole or not at all: the bytes go to a new file
-// beside it ("." + name + ".part"), which takes the file's name once every
-// byte of it is written. A file that cannot be completed (a full disk) is
-// removed, so no file of the store is ever left cut as if it were whole.
-StoreError WriteStoreFile(const fs::path& path, std::string_view bytes)
-{
-    const fs::path part = path.parent_path() / ("." + path.filename().string() + ".part");
-    ::unlink(part.c_str());
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kOwnerFile);
-    if (fd < 0)
-        return ErrorOf(errno);
-    int error = 0;
-    if (!WriteAll(fd, bytes))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(part.c_str());
-        return ErrorOf(error);
-    }
-    return std::nullopt;
-}
-
-// Appends one entry (a line) to a file of the store whole or not at all: an
-// entry that cannot be written whole is cut off again, so that the file ends
-// with its last whole entry.
-StoreError AppendStoreFile(const fs::path& path, std::string_view bytes)
-{
-    const int fd = OpenStoreFile(path, true);
-    if (fd < 0)
-        return ErrorOf(errno);
-    struct stat before {};
-    int error = ::fstat(fd, &before) != 0 ? errno : 0;
-    if (error == 0 && !WriteAll(fd, bytes)) {
-        error = errno;
-        if (::ftruncate(fd, before.st_size) != 0)
-            error = errno;
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error != 0 ? ErrorOf(error) : std::nullopt;
-}
-
 // The answer to a request whose part the store could not keep: 507, with what
 // could not be written and why.
 Reply StoreFailure(const std::string& what, const std::string& why)
@@ -135,38 +48,12 @@ Reply StoreFailure(const std::string& what, const std::string& why)
     return ErrorReply(507, what + " could not be written: " + why);
 }
 
-// The store folder made ready: created when missing (the owner's alone), and
-// writable; its log is the owner's alone, also one an earlier run left open.
-void PrepareStore(const fs::path& store)
-{
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(store, ec));
-    fs::create_directories(store, ec);
-    if (ec)
-        throw std::runtime_error("cannot use the store folder " + store.string() + ": " + ec.message());
-    if (!fs::is_directory(store, ec))
-        throw std::runtime_error("cannot use the store folder " + store.string() + ": it is not a folder");
-    if (!existed && ::chmod(store.c_str(), kOwnerFolder) != 0)
-        throw std::runtime_error("cannot keep the store folder " + store.string() +
-                                 " to its owner: " + std::strerror(errno));
-    const int log = OpenStoreFile(store / kRequestLog, true);
-    if (log < 0 || ::fchmod(log, kOwnerFile) != 0) {
-        const int error = errno;
-        if (log >= 0)
-            ::close(log);
-        throw std::runtime_error("cannot write in the store folder " + store.string() + ": " +
-                                 (error ? std::strerror(error) : "the request log cannot be opened"));
-    }
-    ::close(log);
-}
-
 // The highest job number among the store's folders.
-int HighestJobNumber(const fs::path& store)
+int HighestJobNumber(const ServerStore& store)
 {
     int highest = 0;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(store, ec))
-        highest = std::max(highest, JobNumberOf(entry.path().filename().string()));
+    for (const std::string& name : store.Names())
+        highest = std::max(highest, JobNumberOf(name));
     return highest;
 }
 
@@ -377,10 +264,10 @@ std::optional<value> ParamOf(const std::string& body, std::string* why = nullptr
 } // namespace
 
 PrintService::PrintService(ServerOptions options, TokenSource tokens)
-    : options_(std::move(options)), tokens_(tokens ? std::move(tokens) : TokenSource(RandomToken))
+    : options_(std::move(options)), store_(options_.store, kRequestLog),
+      tokens_(tokens ? std::move(tokens) : TokenSource(RandomToken))
 {
-    PrepareStore(options_.store);
-    jobCounter_ = HighestJobNumber(options_.store);
+    jobCounter_ = HighestJobNumber(store_);
 }
 
 std::optional<Reply> PrintService::Admit(const RequestHead& head, Admission& admission)
@@ -591,7 +478,7 @@ std::optional<std::string> PrintService::Log(const RequestHead& head, const std:
         line["status"] = value::number(*status);
     // The line as written: a token its JSON escapes would spell otherwise is
     // masked in this text too.
-    return AppendStoreFile(fs::path(options_.store) / kRequestLog, WithoutLiveTokens(line.serialize()) + "\n");
+    return store_.AppendFile({}, kRequestLog, WithoutLiveTokens(line.serialize()) + "\n");
 }
 
 Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, const std::string& body)
@@ -617,7 +504,7 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
     if (name == "UpdatePrint")
         return Update(*job, body);
     if (name == "EndPrint") {
-        if (auto error = WriteStoreFile(job->folder / "ended", std::to_string(job->pages) + "\n")) {
+        if (auto error = store_.WriteFile(job->id, "ended", std::to_string(job->pages) + "\n")) {
             const std::string what = "the end of " + jobId;
             GiveUp(*job, what + " could not be written: " + *error);
             return StoreFailure(what, *error);
@@ -626,7 +513,7 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
         return ResultReply(value::boolean(true));
     }
     if (name == "SendErrorLog") {
-        if (auto error = AppendStoreFile(job->folder / "errors.log", body + "\n")) {
+        if (auto error = store_.AppendFile(job->id, "errors.log", body + "\n")) {
             const std::string what = "the error report of " + jobId;
             GiveUp(*job, what + " could not be written: " + *error);
             return StoreFailure(what, *error);
@@ -681,22 +568,21 @@ Reply PrintService::StartPrint(const std::string& token, const std::string& body
     // A folder that exists (a job of an earlier run, or anything else) is
     // never taken: the number after it is.
     std::string jobId;
-    fs::path folder;
     while (true) {
         jobId = kJobPrefix + std::to_string(++jobCounter_);
-        folder = fs::path(options_.store) / jobId;
-        if (::mkdir(folder.c_str(), kOwnerFolder) == 0)
+        const int error = store_.MakeFolder(jobId);
+        if (error == 0)
             break;
-        if (errno != EEXIST)
-            return ErrorReply(500, "cannot create the job's folder " + folder.string() + ": " + std::strerror(errno));
+        if (error != EEXIST)
+            return ErrorReply(500, "cannot create the job's folder " + (store_.path() / jobId).string() + ": " +
+                                       std::strerror(error));
     }
     ServerJob job;
     job.token = token;
-    job.folder = folder;
-    if (auto error = WriteStoreFile(job.folder / "settings.json", param->serialize())) {
+    job.id = jobId;
+    if (auto error = store_.WriteFile(jobId, "settings.json", param->serialize())) {
         // No job is started: its folder goes with the settings it could not hold.
-        std::error_code ignored;
-        fs::remove(folder, ignored);
+        store_.RemoveFolder(jobId);
         return StoreFailure("the settings of a new job", *error);
     }
     jobs_[jobId] = job;
@@ -731,12 +617,8 @@ void PrintService::GiveUp(ServerJob& job, const std::string& why)
     job.givenUp = why;
     // Said in the job's folder; where not even its reason fits (a full disk),
     // the file alone says it, as an empty file takes no room of the disk.
-    const fs::path mark = job.folder / "given-up";
-    if (WriteStoreFile(mark, why + "\n")) {
-        const int fd = OpenStoreFile(mark, false);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    if (store_.WriteFile(job.id, "given-up", why + "\n"))
+        static_cast<void>(store_.WriteEmptyFile(job.id, "given-up"));
 }
 
 Reply PrintService::Capability() const
@@ -756,8 +638,8 @@ std::optional<Reply> PrintService::UploadRefusal(const std::string& contentType,
     if (contentType != kPageType)
         return ErrorReply(415, "PNG only");
     if (pages > options_.pages)
-        return ErrorReply(413,
-                          "over the upload limits: a job holds at most " + std::to_string(options_.pages) + " pages");
+        return ErrorReply(413, "over the upload limits: a job holds at most " + std::to_string(options_.pages) +
+                                   " pages");
     if (size > MiB(options_.pageSizeMiB))
         return ErrorReply(413, "over the upload limits: a page holds at most " + std::to_string(options_.pageSizeMiB) +
                                    " MiB");
@@ -773,8 +655,8 @@ Reply PrintService::Upload(const RequestHead& head, ServerJob& job, const std::s
         return *refusal;
     char name[32];
     std::snprintf(name, sizeof(name), "page-%03d.png", job.pages + 1);
-    if (auto error = WriteStoreFile(job.folder / name, body)) {
-        const std::string what = "page " + std::to_string(job.pages + 1) + " of " + job.folder.filename().string();
+    if (auto error = store_.WriteFile(job.id, name, body)) {
+        const std::string what = "page " + std::to_string(job.pages + 1) + " of " + job.id;
         GiveUp(job, what + " could not be written: " + *error);
         return StoreFailure(what, *error);
     }
@@ -789,8 +671,8 @@ Reply PrintService::Update(ServerJob& job, const std::string& body)
     if (!param || !param->has_object_field("PrintSettings"))
         return ErrorReply(400, "no settings");
     const int update = job.updates + 1;
-    if (auto error = WriteStoreFile(job.folder / ("update-" + std::to_string(update) + ".json"), param->serialize())) {
-        const std::string what = "settings change " + std::to_string(update) + " of " + job.folder.filename().string();
+    if (auto error = store_.WriteFile(job.id, "update-" + std::to_string(update) + ".json", param->serialize())) {
+        const std::string what = "settings change " + std::to_string(update) + " of " + job.id;
         GiveUp(job, what + " could not be written: " + *error);
         return StoreFailure(what, *error);
     }

@@ -35,21 +35,17 @@
 // masked wherever the request carries it: in any query item, in the path, in
 // any string of a JSON body, in clear or escaped.
 //
-// The store keeps what it was given whole or not at all: a file is written
-// under a name of its own and takes its name only once it is complete, and a
-// log entry that cannot be appended whole is cut off again. A request whose
-// part the store could not keep (its page, settings, end, error report or its
-// line in the request log) is answered 507 with what could not be written and
-// why, and changes nothing else; a job one of whose requests was so answered
-// is given up. A job given up (also one whose session logged out before it was
-// ended) has a file "given-up" in its folder, beside the pages it holds,
-// saying why; it takes no more requests (409). The store folder it creates, the job
-// folders and every file it writes are its owner's alone (0700 and 0600).
+// The store (ServerStore) keeps what it was given whole or not at all. A
+// request whose part the store could not keep (its page, settings, end, error
+// report or its line in the request log) is answered 507 with what could not
+// be written and why, and changes nothing else; a job one of whose requests
+// was so answered is given up. A job given up (also one whose session logged
+// out before it was ended) has a file "given-up" in its folder, beside the
+// pages it holds, saying why; it takes no more requests (409).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,6 +53,7 @@
 
 #include "tools/zqserver/HttpMessage.h"
 #include "tools/zqserver/ServerOptions.h"
+#include "tools/zqserver/ServerStore.h"
 
 namespace zq::server {
 
@@ -64,8 +61,8 @@ inline constexpr std::uint64_t kJsonBodyLimit = 64 * 1024;
 
 class PrintService : public RequestHandler {
 public:
-    // Creates the store folder; throws, naming the folder and the reason,
-    // when it cannot be created or written.
+    // Opens the store folder (ServerStore); throws, naming the folder and the
+    // reason, when it cannot be used.
     // Where session tokens come from: by default the cryptographic generator.
     // Another source serves only a harness that must replay a recorded
     // session (the fuzz target); an empty token refuses the login.
@@ -85,7 +82,8 @@ private:
     };
     struct ServerJob {
         std::string token;
-        std::filesystem::path folder;
+        // The job's id, which names its folder in the store.
+        std::string id;
         int pages = 0;
         std::uint64_t bytes = 0;
         // Uploads admitted and not yet answered.
@@ -135,6 +133,7 @@ private:
     Reply Update(ServerJob& job, const std::string& body);
 
     ServerOptions options_;
+    ServerStore store_;
     // Ordered with a transparent comparison: the log looks tokens up in the
     // texts it writes without copying them.
     std::map<std::string, Session, std::less<>> sessions_;
