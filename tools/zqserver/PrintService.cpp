@@ -130,19 +130,43 @@ std::string RandomToken()
 
 // A session token as the log shows it: a mark that tells the requests of one
 // session from another's and gives the token away to no reader of the log
-// (the first 8 hex digits of its SHA-256 after "masked:").
+// (the first 8 hex digits of its SHA-256 after "masked:"). A token is 128
+// random bits: no reader can find it by trying tokens against its mark.
 std::string MaskedToken(const std::string& token)
 {
     return token.empty() ? token : "masked:" + Sha256Hex(token).substr(0, 8);
 }
 
-// Whether a name (a query item's or a JSON member's) names a secret: a
-// session token or a login's access key, in any letter case.
-bool IsSecretName(std::string name)
+// A login's secret as the log shows it. A person chooses it, so a digest of it
+// would let a reader of the log try guesses against it: the mark says only
+// that a secret stood there.
+constexpr char kMaskedLoginSecret[] = "masked:********";
+
+std::string Folded(std::string text)
 {
-    std::transform(name.begin(), name.end(), name.begin(),
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name == "token" || name == "accesstoken" || name == "accesskey";
+    return text;
+}
+
+// What a name (a query item's or a JSON member's) names, in any letter case.
+enum class Secret { None, SessionToken, LoginSecret };
+
+Secret SecretNamed(const std::string& name)
+{
+    const std::string folded = Folded(name);
+    if (folded == "token" || folded == "accesstoken")
+        return Secret::SessionToken;
+    if (folded == "accesskey" || folded == "password")
+        return Secret::LoginSecret;
+    return Secret::None;
+}
+
+std::string MaskedAs(Secret kind, const std::string& secret)
+{
+    if (secret.empty())
+        return secret;
+    return kind == Secret::LoginSecret ? kMaskedLoginSecret : MaskedToken(secret);
 }
 
 int HexValue(char c)
@@ -186,8 +210,10 @@ std::string MaskedQuery(const std::string& query)
             end = query.size();
         std::string item = query.substr(start, end - start);
         const std::size_t eq = item.find('=');
-        if (eq != std::string::npos && IsSecretName(Unescaped(item.substr(0, eq))))
-            item = item.substr(0, eq + 1) + MaskedToken(item.substr(eq + 1));
+        if (eq != std::string::npos) {
+            if (const Secret kind = SecretNamed(Unescaped(item.substr(0, eq))); kind != Secret::None)
+                item = item.substr(0, eq + 1) + MaskedAs(kind, item.substr(eq + 1));
+        }
         masked += item;
         if (end < query.size())
             masked += query[end];
@@ -196,30 +222,36 @@ std::string MaskedQuery(const std::string& query)
     return masked;
 }
 
+// What MaskSecretMembers masked.
+struct MaskedMembers {
+    bool any = false;
+    bool loginSecret = false;
+};
+
 // Masks, wherever it lies in the document, the value of every member that
 // names a secret: a string as its mark, any other value (an object, an
 // array, a number) as the mark of its text. Repeated members are each masked.
-bool MaskSecretMembers(value& node)
+void MaskSecretMembers(value& node, MaskedMembers& masked)
 {
-    bool masked = false;
     if (node.is_array()) {
         for (auto& element : node.as_array())
-            masked = MaskSecretMembers(element) || masked;
+            MaskSecretMembers(element, masked);
     } else if (node.is_object()) {
         for (auto& member : node.as_object()) {
-            if (!IsSecretName(member.first)) {
-                masked = MaskSecretMembers(member.second) || masked;
+            const Secret kind = SecretNamed(member.first);
+            if (kind == Secret::None) {
+                MaskSecretMembers(member.second, masked);
                 continue;
             }
             const std::string secret = member.second.is_string() ? member.second.as_string()
                                                                  : member.second.serialize();
             if (member.second.is_string() && secret.empty())
                 continue;
-            member.second = value::string(MaskedToken(secret));
-            masked = true;
+            member.second = value::string(MaskedAs(kind, secret));
+            masked.any = true;
+            masked.loginSecret = masked.loginSecret || kind == Secret::LoginSecret;
         }
     }
-    return masked;
 }
 
 struct RequestMethod {
@@ -382,21 +414,30 @@ bool PrintService::HoldsLiveToken(const std::string& text) const { return Withou
 std::string PrintService::WithoutLiveTokens(std::string text) const
 {
     // Each length a token has, longest first, so that a token inside a
-    // longer one is not masked in part.
+    // longer one is not masked in part. A token is found in any letter case
+    // (a client that shows it in capitals), and masked as the session's mark.
     for (auto entry = tokenLengths_.rbegin(); entry != tokenLengths_.rend(); ++entry) {
         const std::size_t length = entry->first;
-        if (length == 0)
+        if (length == 0 || length > text.size())
             continue;
-        for (std::size_t at = 0; at + length <= text.size();) {
-            const std::string_view piece = std::string_view(text).substr(at, length);
-            if (sessions_.find(piece) == sessions_.end()) {
+        const std::string folded = Folded(text);
+        std::string masked;
+        std::size_t copied = 0;
+        for (std::size_t at = 0; at + length <= folded.size();) {
+            const auto live = foldedTokens_.find(std::string_view(folded).substr(at, length));
+            if (live == foldedTokens_.end()) {
                 ++at;
                 continue;
             }
-            const std::string mark = MaskedToken(std::string(piece));
-            text.replace(at, length, mark);
-            at += mark.size();
+            masked.append(text, copied, at - copied);
+            masked += MaskedToken(live->second);
+            at += length;
+            copied = at;
         }
+        if (copied == 0)
+            continue;
+        masked.append(text, copied);
+        text = std::move(masked);
     }
     return text;
 }
@@ -445,18 +486,19 @@ bool MaskStrings(value& node, const Mask& mask)
 
 } // namespace
 
-std::string PrintService::LoggedBody(const std::string& body) const
+PrintService::LoggedBodyText PrintService::LoggedBody(const std::string& body) const
 {
     if (body.empty())
-        return body;
+        return {body, false};
     std::error_code ec;
     value parsed = value::parse(body, ec);
     if (ec)
-        return MaskedToken(body);
-    const bool secrets = MaskSecretMembers(parsed);
+        return {MaskedToken(body), false};
+    MaskedMembers secrets;
+    MaskSecretMembers(parsed, secrets);
     const bool tokens = MaskStrings(parsed, [this](const std::string& text) { return WithoutLiveTokens(text); });
     // What no string holds (a token written as a number) is masked in the text.
-    return WithoutLiveTokens(secrets || tokens ? parsed.serialize() : body);
+    return {WithoutLiveTokens(secrets.any || tokens ? parsed.serialize() : body), secrets.loginSecret};
 }
 
 std::optional<std::string> PrintService::Log(const RequestHead& head, const std::string& name, const std::string* body,
@@ -469,10 +511,15 @@ std::optional<std::string> PrintService::Log(const RequestHead& head, const std:
     line["query"] = value::string(LoggedText(MaskedQuery(head.query)));
     line["contentType"] = value::string(LoggedText(head.contentType));
     line["bytes"] = value::number(body ? static_cast<std::uint64_t>(body->size()) : head.contentLength.value_or(0));
-    if (body) {
+    if (body && name == kUploadName) {
         line["sha256"] = value::string(Sha256Hex(*body));
-        if (name != kUploadName)
-            line["body"] = value::string(LoggedBody(*body));
+    } else if (body) {
+        const LoggedBodyText logged = LoggedBody(*body);
+        // The digest of a body that held a login's secret would let a reader
+        // try guesses of the secret against it: it is the digest of the body
+        // as logged.
+        line["sha256"] = value::string(Sha256Hex(logged.heldLoginSecret ? logged.text : *body));
+        line["body"] = value::string(logged.text);
     }
     if (status)
         line["status"] = value::number(*status);
@@ -513,7 +560,9 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
         return ResultReply(value::boolean(true));
     }
     if (name == "SendErrorLog") {
-        if (auto error = store_.AppendFile(job->id, "errors.log", body + "\n")) {
+        // The report is kept as the request log shows its body: a secret
+        // the client wrote into it is masked there too.
+        if (auto error = store_.AppendFile(job->id, "errors.log", LoggedBody(body).text + "\n")) {
             const std::string what = "the error report of " + jobId;
             GiveUp(*job, what + " could not be written: " + *error);
             return StoreFailure(what, *error);
@@ -532,9 +581,11 @@ Reply PrintService::Login(const std::string& body)
     if (!param->has_string_field("UserId") || param->at("UserId").as_string().empty())
         return ErrorReply(400, "no user");
     std::string token = tokens_();
-    if (token.empty() || sessions_.count(token) != 0)
+    // Tokens are told apart in any letter case, as the log masks them.
+    if (token.empty() || foldedTokens_.count(Folded(token)) != 0)
         return ErrorReply(500, "no session token could be made");
     sessions_[token] = Session{param->at("UserId").as_string()};
+    foldedTokens_[Folded(token)] = token;
     ++tokenLengths_[token.size()];
     return ResultReply(value::string(token));
 }
@@ -555,6 +606,7 @@ Reply PrintService::Logout(const std::string& body)
             GiveUp(job, "its client logged out before it ended the job");
     }
     sessions_.erase(session);
+    foldedTokens_.erase(Folded(token));
     if (--tokenLengths_[token.size()] == 0)
         tokenLengths_.erase(token.size());
     return ResultReply(value::boolean(true));

@@ -26,14 +26,19 @@
 // look at) is logged as "body"; pages and refused bodies never are. A request
 // refused before its body was read is logged with the announced size and the
 // answer's "status". A session token (in the query or as a body's
-// AccessToken) and a login's AccessKey are logged masked: "masked:" and the
-// first 8 hex digits of their SHA-256, whatever shape the request gives them
-// (a query item in any letter case or escaped, a member repeated, nested or
-// in any letter case, a value that is no string); a body that is no JSON,
-// where a secret cannot be told from the rest, is logged as one such mark.
-// Beyond the places a token belongs, every token of a session still open is
-// masked wherever the request carries it: in any query item, in the path, in
-// any string of a JSON body, in clear or escaped.
+// AccessToken) is logged masked: "masked:" and the first 8 hex digits of its
+// SHA-256. A login's secret (its AccessKey or a Password), which a person
+// chooses, is logged as "masked:********", against which no guess can be
+// tried, and the digest of a body that held one is the digest of the body as
+// logged. Secrets are masked whatever shape the request gives them (a query
+// item in any letter case or escaped, a member repeated, nested or in any
+// letter case, a value that is no string); a body that is no JSON, where a
+// secret cannot be told from the rest, is logged as one token's mark. Beyond
+// the places a token belongs, every token of a session still open is masked
+// wherever the request carries it: in any query item, in the path, in any
+// string of a JSON body, in clear or escaped, in any letter case. An error
+// report (SendErrorLog) is kept in its job's errors.log as the request log
+// shows its body.
 //
 // The store (ServerStore) keeps what it was given whole or not at all. A
 // request whose part the store could not keep (its page, settings, end, error
@@ -112,7 +117,11 @@ private:
     // A text of the request (its path, query, name...) as the log shows it:
     // a live token in it masked, also one spelled with %XX escapes.
     std::string LoggedText(const std::string& text) const;
-    std::string LoggedBody(const std::string& body) const;
+    struct LoggedBodyText {
+        std::string text;
+        bool heldLoginSecret = false;
+    };
+    LoggedBodyText LoggedBody(const std::string& body) const;
 
     Reply Login(const std::string& body);
     Reply Logout(const std::string& body);
@@ -137,6 +146,8 @@ private:
     // Ordered with a transparent comparison: the log looks tokens up in the
     // texts it writes without copying them.
     std::map<std::string, Session, std::less<>> sessions_;
+    // The token of each open session by its lower-case spelling.
+    std::map<std::string, std::string, std::less<>> foldedTokens_;
     // How many open sessions have a token of each length.
     std::map<std::size_t, int> tokenLengths_;
     std::map<std::string, ServerJob> jobs_;
