@@ -431,6 +431,49 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
               200);
 }
 
+// A page over one of the upload limits is refused in words that name the
+// limit and the option of zqserver that raises it: the largest pages the
+// sample printers make pass the default page size by far.
+TEST_F(PrintServiceTest, AnUploadOverALimitIsRefusedNamingTheOptionThatRaisesIt)
+{
+    ServerOptions options = OptionsFor(store.path());
+    options.pages = 2;
+    options.pageSizeMiB = 1;
+    options.totalSizeMiB = 1;
+    PrintService limited(options);
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(limited));
+    const std::string upload = At("/QuillonWeb/upload?token={T}&jobid={J}");
+    const auto head = [&upload](std::size_t size) {
+        return "POST " + upload + " HTTP/1.1\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(size) +
+               "\r\n\r\n";
+    };
+    const std::size_t kib = 1024;
+    const struct {
+        const char* name;
+        std::size_t stored; // the page stored before, 0 for none
+        std::size_t size;   // the page refused
+        std::string words;
+    } cases[] = {
+        {"a page over the page size", 0, (1u << 20) + 1,
+         "over the upload limits: a page holds at most 1 MiB (zqserver --page-size raises it)"},
+        {"a job over the total size", 600 * kib, 600 * kib,
+         "over the upload limits: a job holds at most 1 MiB (zqserver --total-size raises it)"},
+        {"a job over the page count", 300 * kib, 1,
+         "over the upload limits: a job holds at most 2 pages (zqserver --pages raises it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored > 0) {
+            ASSERT_EQ(Call(limited, PrintServiceRequest("POST", upload, "image/png", std::string(c.stored, 'p'))).first,
+                      200);
+        }
+        const auto refused = Call(limited, head(c.size));
+        EXPECT_EQ(refused.first, 413);
+        ASSERT_TRUE(refused.second.has_field("Error")) << refused.second.serialize();
+        EXPECT_EQ(refused.second.at("Error").at("Message").as_string(), c.words);
+    }
+}
+
 TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
 {
     ServerOptions options = OptionsFor(store.path());

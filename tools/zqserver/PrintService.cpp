@@ -689,15 +689,17 @@ std::optional<Reply> PrintService::UploadRefusal(const std::string& contentType,
 {
     if (contentType != kPageType)
         return ErrorReply(415, "PNG only");
+    // Each refusal names the option of zqserver that raises its limit: the
+    // person who sees it may run the server.
     if (pages > options_.pages)
         return ErrorReply(413, "over the upload limits: a job holds at most " + std::to_string(options_.pages) +
-                                   " pages");
+                                   " pages (zqserver --pages raises it)");
     if (size > MiB(options_.pageSizeMiB))
         return ErrorReply(413, "over the upload limits: a page holds at most " + std::to_string(options_.pageSizeMiB) +
-                                   " MiB");
+                                   " MiB (zqserver --page-size raises it)");
     if (bytes > MiB(options_.totalSizeMiB))
         return ErrorReply(413, "over the upload limits: a job holds at most " + std::to_string(options_.totalSizeMiB) +
-                                   " MiB");
+                                   " MiB (zqserver --total-size raises it)");
     return std::nullopt;
 }
 
