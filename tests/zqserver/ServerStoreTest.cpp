@@ -2,10 +2,13 @@
 // left from a time its folder was open to others) is never followed, whether
 // it stands for the request log, a job's error report or a job's folder; the
 // request that would have written through it is answered 507, saying why, and
-// what the link points to keeps its bytes.
+// what the link points to keeps its bytes. A job's settings changes are kept,
+// each in a file of its own.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cpprest/json.h>
 
 #include <filesystem>
 #include <string>
@@ -23,15 +26,15 @@ class ServerStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.running()); }
 
-    // Logs in and starts a job: the token and the job.
-    void StartJob()
+    // Logs in and starts a job with the settings given: the token and the job.
+    void StartJob(const std::string& settings = "{}")
     {
         const auto login = HttpCall(server.port(), "POST", "/QuillonWeb/v1/Login", kJson,
                                     R"({"Param":{"UserId":"alice"}})");
         ASSERT_EQ(login.status, 200) << login.body;
         token = ResultText(login);
         const auto start = HttpCall(server.port(), "POST", "/QuillonWeb/v1/StartPrint?token=" + token, kJson,
-                                    R"({"Param":{"PrintSettings":{}}})");
+                                    R"({"Param":{"PrintSettings":)" + settings + "}}");
         ASSERT_EQ(start.status, 200) << start.body;
         job = ResultText(start, "JobId");
         ASSERT_FALSE(job.empty()) << start.body;
@@ -100,6 +103,28 @@ TEST_F(ServerStoreTest, ALinkInTheStoreIsNotFollowedAndItsRequestIsAnsweredWhy)
         ASSERT_NO_FATAL_FAILURE(StartJob());
         EXPECT_EQ(Send("EndPrint", kJson, "").status, 200);
     }
+}
+
+// Each settings change of a job is kept beside its start settings, the
+// second as well as the first, in the order they came.
+TEST_F(ServerStoreTest, EverySettingsChangeOfAJobIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(StartJob(R"({"Copies":1,"ColorMode":"Color"})"));
+    for (const char* change : {R"({"Copies":2,"ColorMode":"Mono"})", R"({"Copies":3,"ColorMode":"Color"})"})
+        ASSERT_EQ(Send("UpdatePrint", kJson, R"({"Param":{"PrintSettings":)" + std::string(change) + "}}").status, 200);
+    ASSERT_EQ(Send("EndPrint", kJson, "").status, 200);
+
+    const fs::path folder = server.store() / job;
+    const auto settingsIn = [&folder](const std::string& file) {
+        if (!fs::exists(folder / file))
+            return "no " + file;
+        const auto settings = web::json::value::parse(ReadFileBytes(folder / file)).at("PrintSettings");
+        return std::to_string(settings.at("Copies").as_integer()) + " " + settings.at("ColorMode").as_string();
+    };
+    EXPECT_EQ(settingsIn("settings.json"), "1 Color");
+    EXPECT_EQ(settingsIn("update-1.json"), "2 Mono");
+    EXPECT_EQ(settingsIn("update-2.json"), "3 Color");
+    EXPECT_FALSE(fs::exists(folder / "update-3.json"));
 }
 
 } // namespace
