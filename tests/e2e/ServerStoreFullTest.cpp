@@ -4,7 +4,9 @@
 // the server's words; the job stays at the server as given up, beside the
 // pages it holds. The server's store is a small disk of its own (a tmpfs in
 // a mount namespace of the test's own); where the host allows no such mount
-// the test is skipped, saying why.
+// the test is skipped, saying why. The server's port is one that was free a
+// moment before: when another program takes it first, the run is tried again
+// on another.
 #include <gtest/gtest.h>
 
 #include <cpprest/json.h>
@@ -35,7 +37,8 @@ constexpr char kPort[] = "QPS";
 // prints: with room for the job ("roomy"); with room for a page and a half
 // ("page"); with room for the whole job until the server holds its end, the
 // disk then filled ("end"); with no room at all ("full"). What each print
-// said, and a copy of the store, go to the results.
+// said, and a copy of the store, go to the results. A server that cannot
+// start (its port was taken) ends the run with 12 at once.
 constexpr char kScript[] = R"sh(
 set -u
 zqspool=$1 zqserver=$2 port=$3 printer=$4 document=$5 out=$6
@@ -54,7 +57,11 @@ logged() {
   done
   return 1
 }
-for _ in $(seq 1 2400); do grep -q '^listening on ' "$out/server.out" && break; sleep 0.05; done
+for _ in $(seq 1 2400); do
+  grep -q '^listening on ' "$out/server.out" && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
 grep -q '^listening on ' "$out/server.out" || { finish; exit 12; }
 # Prints in the background: the server's end of the job comes when let go.
 start_print() {
@@ -113,8 +120,8 @@ protected:
     }
 
     ProcessResult Spool(const std::vector<std::string>& args) { return RunProgram(ZQ_SPOOL_PATH, args); }
-    std::string Result(const std::string& name) const { return ReadFileBytes(out_.path() / name); }
-    fs::path Store() const { return out_.path() / "store"; }
+    std::string Result(const std::string& name) const { return ReadFileBytes(results_ / name); }
+    fs::path Store() const { return results_ / "store"; }
 
     // The files of a job at the server, by name, with their bytes.
     std::map<std::string, std::string> JobFiles(const std::string& job) const
@@ -137,6 +144,8 @@ protected:
     ScopedEnv admin{"ZQ_USER", "root"};
     ScopedSystemRoot root_;
     ScopedTempDir out_;
+    // The results of the last run, in out_.
+    fs::path results_;
     ScopedTempDir files_;
     std::string url_ = UnusedServerUrl();
 };
@@ -147,10 +156,27 @@ TEST_F(ServerStoreFullTest, WhatTheServerCannotStoreFailsTheJobInItsWordsAndTheJ
     WriteFileBytes(document, "page 1\fpage 2\fpage 3\n");
     const std::string script = (files_.path() / "store-full.sh").string();
     WriteFileBytes(script, kScript);
-    const std::string base = url_.substr(0, url_.rfind('/'));
-    const std::string port = base.substr(base.rfind(':') + 1);
-    const ProcessResult run = RunWithOwnMounts(
-        {"/bin/bash", script, ZQ_SPOOL_PATH, ZQ_SERVER_PATH, port, kPrinter, document, out_.path().string()});
+    constexpr int kServerDidNotStart = 12;
+    constexpr int kTries = 5;
+    std::string base;
+    ProcessResult run;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (attempt > 1) {
+            url_ = UnusedServerUrl();
+            const auto moved = Spool({"configure-port", kPort, "--url", url_});
+            ASSERT_EQ(moved.exitCode, 0) << moved.err;
+        }
+        base = url_.substr(0, url_.rfind('/'));
+        const std::string port = base.substr(base.rfind(':') + 1);
+        results_ = out_.path() / ("run-" + std::to_string(attempt));
+        ASSERT_TRUE(fs::create_directory(results_));
+        run = RunWithOwnMounts(
+            {"/bin/bash", script, ZQ_SPOOL_PATH, ZQ_SERVER_PATH, port, kPrinter, document, results_.string()});
+        const bool portTaken = run.exitCode == kServerDidNotStart &&
+                               Result("server.err").find("Address already in use") != std::string::npos;
+        if (!portTaken)
+            break;
+    }
     if (CouldNotMount(run))
         GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err << Result("mount.err");
     ASSERT_EQ(run.exitCode, 0) << run.err << Result("server.err");
