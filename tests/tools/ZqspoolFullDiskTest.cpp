@@ -278,7 +278,8 @@ constexpr char kMonitorScript[] = R"sh(
 export no_proxy=127.0.0.1
 server=
 trap '[ -n "$server" ] && kill $server 2>/dev/null' EXIT
-mkdir -p "$out/store"
+# The server takes only a store no other user may write in, whatever the umask.
+mkdir -p -m 0700 "$out/store"
 for try in $(seq 1 20); do
   port=$((20000 + RANDOM % 40000))
   "$zqserver" --listen 127.0.0.1:$port --store "$out/store" >"$out/server.out" 2>&1 &
