@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/FileRights.h"
 #include "platform/Handles.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -440,6 +441,17 @@ DWORD CheckExistingFile(const OpenRequest& req, bool truncate)
     return ERROR_SUCCESS;
 }
 
+// Whether the machine lets the caller change what the open would change: the
+// file it writes, creates or empties, and the name it deletes on close.
+DWORD CheckOpenRights(const OpenRequest& req, bool create, bool truncate)
+{
+    if (!(req.rights.write || req.rights.del || create || truncate))
+        return ERROR_SUCCESS;
+    if (DWORD err = zq::CheckWriteRights(req.host, zq::WriteReach::Target))
+        return err;
+    return req.rights.del ? zq::CheckWriteRights(req.host, zq::WriteReach::Entry) : ERROR_SUCCESS;
+}
+
 // How often an open that lost a race over the file's existence looks again.
 constexpr int kOpenAttempts = 16;
 
@@ -483,6 +495,8 @@ HANDLE OpenFile(const OpenRequest& req)
         if (isDirectory && !(req.flags & FILE_FLAG_BACKUP_SEMANTICS))
             return FailWith(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
         if (DWORD err = CheckDisposition(req, exists, create, truncate))
+            return FailWith(err, INVALID_HANDLE_VALUE);
+        if (DWORD err = CheckOpenRights(req, create, truncate))
             return FailWith(err, INVALID_HANDLE_VALUE);
         if (exists && !isDirectory)
             if (DWORD err = CheckExistingFile(req, truncate))
@@ -699,6 +713,8 @@ DWORD ShellDeleteOne(const fs::path& host, FILEOP_FLAGS flags)
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0)
         return ERROR_FILE_NOT_FOUND;
+    if (DWORD err = zq::CheckWriteRights(host, zq::WriteReach::Entry))
+        return err;
     if (!S_ISDIR(st.st_mode)) {
         if (!SharingAllows(host, AccessRights{false, false, true}))
             return ERROR_SHARING_VIOLATION;
@@ -985,6 +1001,8 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes)
     struct stat st {};
     if (!StatExisting(fileName, host, st))
         return FALSE;
+    if (DWORD err = zq::CheckWriteRights(host, zq::WriteReach::Target))
+        return FailWith(err, FALSE);
     if (!WriteStoredAttributes(host, attributes))
         return FailWith(ErrorFromErrno(errno), FALSE);
     return TRUE;
@@ -998,6 +1016,8 @@ BOOL DeleteFileW(LPCWSTR fileName)
         return FALSE;
     if (S_ISDIR(st.st_mode) || IsReadOnly(host))
         return FailWith(ERROR_ACCESS_DENIED, FALSE);
+    if (DWORD err = zq::CheckWriteRights(host, zq::WriteReach::Entry))
+        return FailWith(err, FALSE);
     if (DWORD err = zq::CheckStoredAccess(host, DELETE))
         return FailWith(err, FALSE);
     if (!SharingAllows(host, AccessRights{false, false, true}))
@@ -1034,6 +1054,8 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR newName, BOOL failIfExists)
         if (!fs::is_directory(to.parent_path(), ec))
             return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
     }
+    if (DWORD err = zq::CheckWriteRights(to, zq::WriteReach::Target))
+        return FailWith(err, FALSE);
     if (!SharingAllows(from, AccessRights{true, false, false}))
         return FailWith(ERROR_SHARING_VIOLATION, FALSE);
     if (DWORD err = CopyContents(from, to))
@@ -1050,6 +1072,10 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags)
     if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
         if (flags & MOVEFILE_COPY_ALLOWED)
             return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+        // The operations waiting for the restart are among the machine's own
+        // records, and the restart carries them out as the machine itself.
+        if (!zq::IsCurrentUserAdministrator())
+            return FailWith(ERROR_ACCESS_DENIED, FALSE);
         if (!RecordPendingOperation(existing, newName))
             return FailWith(ERROR_ACCESS_DENIED, FALSE);
         return TRUE;
@@ -1080,6 +1106,10 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags)
         if (!fs::is_directory(to.parent_path(), ec))
             return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
     }
+    // A move takes the name from its folder and puts it into the other.
+    for (const fs::path& entry : {from, to})
+        if (DWORD err = zq::CheckWriteRights(entry, zq::WriteReach::Entry))
+            return FailWith(err, FALSE);
     if (!SharingAllows(from, AccessRights{false, false, true}))
         return FailWith(ERROR_SHARING_VIOLATION, FALSE);
     if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -1087,6 +1117,9 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags)
             return FailWith(ErrorFromErrno(errno), FALSE);
         if (!(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(st.st_mode))
             return FailWith(ERROR_NOT_SAME_DEVICE_, FALSE);
+        // A copy writes what a link in the target's place leads to.
+        if (DWORD err = zq::CheckWriteRights(to, zq::WriteReach::Target))
+            return FailWith(err, FALSE);
         if (DWORD err = CopyContents(from, to))
             return FailWith(err, FALSE);
         ::unlink(from.c_str());
@@ -1108,6 +1141,8 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     struct stat st {};
     if (StatPath(host, st))
         return FailWith(ERROR_ALREADY_EXISTS, FALSE);
+    if (DWORD err = zq::CheckWriteRights(host, zq::WriteReach::Entry))
+        return FailWith(err, FALSE);
     PSECURITY_DESCRIPTOR descriptor = security ? security->lpSecurityDescriptor : nullptr;
     if (descriptor && !IsValidSecurityDescriptor(descriptor))
         return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
@@ -1135,6 +1170,8 @@ BOOL RemoveDirectoryW(LPCWSTR path)
         return FailWith(ERROR_DIRECTORY, FALSE);
     if (IsReadOnly(host))
         return FailWith(ERROR_ACCESS_DENIED, FALSE);
+    if (DWORD err = zq::CheckWriteRights(host, zq::WriteReach::Entry))
+        return FailWith(err, FALSE);
     if (::rmdir(host.c_str()) != 0)
         return FailWith(ErrorFromErrno(errno), FALSE);
     zq::ForgetStoredSecurity(host);

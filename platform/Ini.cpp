@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/FileApi.h"
+#include "platform/FileRights.h"
 #include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
@@ -561,6 +562,9 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         std::error_code ec;
         if (!fs::is_directory(host.parent_path(), ec))
             return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
+        // The new content takes the file's place in its folder.
+        if (DWORD err = zq::CheckWriteRights(host, zq::WriteReach::Entry))
+            return FailWith(err, FALSE);
         IniWriteLock lock;
         IniDocument doc;
         std::u16string hostName = zq::Utf8ToWide(host.string());

@@ -429,23 +429,22 @@ DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
 // administrators; anyone else gets ERROR_ACCESS_DENIED (as GetJobW gives them
 // a job's record without its DEVMODE).
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
+// What the spool holds a file as: a job's spool file, another file of its
+// folders (one no job holds, which only the spooler and administrators read),
+// or nothing at all.
+enum class SpoolFileKind { None, JobFile, Other };
 // Whether the caller may read a file a user names, when that file is one of
 // the spool's: ERROR_SUCCESS for any other file and for the spool file of a
 // job the caller may read (see ReadSpoolJobBytes), ERROR_ACCESS_DENIED for
 // the spool file of another user's job (or any other file of the spool), or
 // why the spool cannot say. The file is told by what it is (its device and
 // inode), not by its name: every name of a spool file (the spool's own, a
-// symbolic or a hard link elsewhere) is that spool file.
-DWORD CheckSpoolFileRead(const std::filesystem::path& file);
+// symbolic or a hard link elsewhere) is that spool file. kind, when given,
+// receives what the spool holds the file as, for the refusal's words.
+DWORD CheckSpoolFileRead(const std::filesystem::path& file, SpoolFileKind* kind = nullptr);
 // The same for a file the caller has opened: what was opened is asked about,
 // whatever name led to it (ERROR_INVALID_HANDLE for a descriptor that is not open).
-DWORD CheckOpenedSpoolFileRead(int descriptor);
-// Whether the caller may write (create or replace) the file: the spool's
-// folders hold the spooler's files, which only administrators (and SYSTEM)
-// write; ERROR_ACCESS_DENIED for a file in them, by whatever path it is
-// named (a symbolic link to a spool folder leads there too), ERROR_SUCCESS
-// for any other.
-DWORD CheckSpoolFileWrite(const std::filesystem::path& file);
+DWORD CheckOpenedSpoolFileRead(int descriptor, SpoolFileKind* kind = nullptr);
 // Replaces a job's status bits and the count of printed pages; the mark of a
 // cancel (JOB_STATUS_DELETING, see LookAtHeldJob) stays. A job marked
 // JOB_STATUS_PRINTING is the calling process's to send: should that process

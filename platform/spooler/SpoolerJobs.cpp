@@ -972,16 +972,14 @@ namespace {
 // spool file of a job (its printer's folder and the job id), as any other
 // file, or not at all. Another name of the same file (a hard or symbolic
 // link) has the same identity, wherever it lies.
-enum class SpoolPlace { None, JobFile, Other };
-
-SpoolPlace FindInSpool(dev_t device, ino_t inode, std::string& folder, unsigned long& id)
+SpoolFileKind FindInSpool(dev_t device, ino_t inode, std::string& folder, unsigned long& id)
 {
     const std::filesystem::path spool = MachineStatePath("spool");
     struct stat top {};
     // A hard link lies on the file's own device: a file of another device is
     // none of the spool's.
     if (::stat(spool.c_str(), &top) != 0 || top.st_dev != device)
-        return SpoolPlace::None;
+        return SpoolFileKind::None;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(
              spool, std::filesystem::directory_options::skip_permission_denied, ec);
@@ -995,15 +993,17 @@ SpoolPlace FindInSpool(dev_t device, ino_t inode, std::string& folder, unsigned 
         char* end = nullptr;
         id = std::strtoul(leaf.c_str(), &end, 10);
         if (std::distance(inside.begin(), inside.end()) != 2 || end == leaf.c_str() || std::string(end) != ".spl")
-            return SpoolPlace::Other;
+            return SpoolFileKind::Other;
         folder = inside.begin()->string();
-        return SpoolPlace::JobFile;
+        return SpoolFileKind::JobFile;
     }
-    return SpoolPlace::None;
+    return SpoolFileKind::None;
 }
 
-DWORD CheckSpoolFileIdentity(dev_t device, ino_t inode)
+DWORD CheckSpoolFileIdentity(dev_t device, ino_t inode, SpoolFileKind* kind)
 {
+    if (kind)
+        *kind = SpoolFileKind::None;
     std::filesystem::path root;
     std::string why;
     // A machine without a root has no spool.
@@ -1011,12 +1011,14 @@ DWORD CheckSpoolFileIdentity(dev_t device, ino_t inode)
         return ERROR_SUCCESS;
     std::string folder;
     unsigned long id = 0;
-    const SpoolPlace place = FindInSpool(device, inode, folder, id);
+    const SpoolFileKind place = FindInSpool(device, inode, folder, id);
+    if (kind)
+        *kind = place;
     // A file of the spool is a job's: readable by those who may read the job.
     // Any other file there (one no job holds any more) only by administrators.
-    if (place == SpoolPlace::None)
+    if (place == SpoolFileKind::None)
         return ERROR_SUCCESS;
-    if (place == SpoolPlace::Other)
+    if (place == SpoolFileKind::Other)
         return ERROR_ACCESS_DENIED;
     std::vector<std::pair<std::string, std::u16string>> owners;
     {
@@ -1037,48 +1039,29 @@ DWORD CheckSpoolFileIdentity(dev_t device, ino_t inode)
         job.user = user;
         return MayReadJob(job) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
+    // Named like one, but no job's: what is left of a job that went.
+    if (kind)
+        *kind = SpoolFileKind::Other;
     return ERROR_ACCESS_DENIED;
 }
 
 } // namespace
 
-DWORD CheckSpoolFileRead(const std::filesystem::path& file)
+DWORD CheckSpoolFileRead(const std::filesystem::path& file, SpoolFileKind* kind)
 {
     struct stat status {};
     // What cannot be found cannot be read either: the reader says so.
     if (::stat(file.c_str(), &status) != 0)
         return ERROR_SUCCESS;
-    return CheckSpoolFileIdentity(status.st_dev, status.st_ino);
+    return CheckSpoolFileIdentity(status.st_dev, status.st_ino, kind);
 }
 
-DWORD CheckOpenedSpoolFileRead(int descriptor)
+DWORD CheckOpenedSpoolFileRead(int descriptor, SpoolFileKind* kind)
 {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0)
         return ERROR_INVALID_HANDLE;
-    return CheckSpoolFileIdentity(status.st_dev, status.st_ino);
-}
-
-DWORD CheckSpoolFileWrite(const std::filesystem::path& file)
-{
-    std::filesystem::path root;
-    std::string why;
-    if (!TrySystemRoot(root, why) || IsCurrentUserAdministrator())
-        return ERROR_SUCCESS;
-    // The folder the file goes into, as it is reached (its links followed):
-    // a file written there takes the place of what the folder holds.
-    std::error_code ec;
-    const std::filesystem::path spool = std::filesystem::weakly_canonical(MachineStatePath("spool"), ec);
-    if (ec)
-        return ERROR_SUCCESS;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(
-        std::filesystem::absolute(file, ec).parent_path(), ec);
-    if (ec)
-        return ERROR_SUCCESS;
-    const std::filesystem::path inside = folder.lexically_relative(spool);
-    if (inside.empty() || *inside.begin() == "..")
-        return ERROR_SUCCESS;
-    return ERROR_ACCESS_DENIED;
+    return CheckSpoolFileIdentity(status.st_dev, status.st_ino, kind);
 }
 
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted)

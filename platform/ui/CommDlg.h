@@ -48,6 +48,9 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
 // The save dialog: the queued save answer; any non-empty path passes unless
-// the flags ask for an existing folder.
+// the flags ask for an existing folder. With OFN_OVERWRITEPROMPT an existing
+// file passes only when the user answers Yes to whether it is to be replaced
+// (a message box, which takes the next queued message-box answer); No goes
+// back to the dialog, which takes the next save answer.
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
 DWORD CommDlgExtendedError();

@@ -74,6 +74,17 @@ bool Acceptable(const std::u16string& path, DWORD flags)
     return true;
 }
 
+// Whether the user lets the save go over the existing file: the question the
+// real dialog asks, in a message box that takes the next queued answer (no
+// answer keeps the file).
+bool AgreesToReplace(const OPENFILENAMEW& ofn, const std::u16string& path)
+{
+    if (!(ofn.Flags & OFN_OVERWRITEPROMPT) || !IsFile(path))
+        return true;
+    const std::u16string question = path + u" already exists. Do you want to replace it?";
+    return MessageBoxW(ofn.hwndOwner, question.c_str(), u"Confirm Save As", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 // Writes the chosen path into the caller's buffers; false (with the
 // extended error) when the file buffer is too small.
 bool WriteChoice(OPENFILENAMEW& ofn, const std::u16string& path, DWORD& error)
@@ -131,6 +142,20 @@ std::u16string InitialName(const OPENFILENAMEW& ofn)
     return name;
 }
 
+// The answer the user ends the dialog with: the first queued one the dialog
+// lets through; a save the user would not let replace a file goes back to
+// the dialog, which takes the next.
+std::u16string ChosenAnswer(zq::ui::FileQueue& queue, const OPENFILENAMEW& ofn, bool saving)
+{
+    for (;;) {
+        const std::u16string answer = queue.Take();
+        if (!zq::ui::Acceptable(answer, ofn.Flags))
+            return {};
+        if (!saving || zq::ui::AgreesToReplace(ofn, answer))
+            return answer;
+    }
+}
+
 BOOL RunFileDialog(zq::ui::FileQueue zq::ui::FileDialogs::*kind, LPOPENFILENAMEW ofn)
 {
     auto& d = zq::ui::TheFileDialogs();
@@ -145,9 +170,7 @@ BOOL RunFileDialog(zq::ui::FileQueue zq::ui::FileDialogs::*kind, LPOPENFILENAMEW
         return FALSE;
     }
     zq::ui::FileQueue& queue = d.*kind;
-    std::u16string answer = queue.Take();
-    if (!zq::ui::Acceptable(answer, ofn->Flags))
-        answer.clear();
+    std::u16string answer = ChosenAnswer(queue, *ofn, kind == &zq::ui::FileDialogs::save);
     zq::ui::FileDialogRecord shown{ofn->hwndOwner,
                                    zq::ui::TextOrEmpty(ofn->lpstrTitle),
                                    zq::ui::FilterStrings(ofn->lpstrFilter),

@@ -68,7 +68,9 @@ void QueueFileAnswer(std::u16string path);
 const std::vector<FileDialogRecord>& ShownFileDialogs();
 void ClearFileDialogs();
 // The file the next save dialog chooses (empty: cancelled); the save dialogs
-// keep their own answers and records.
+// keep their own answers and records. A save dialog that asks before it
+// replaces a file (OFN_OVERWRITEPROMPT) asks in a message box, answered as
+// any other; a No takes the dialog on to the next save answer.
 void QueueSaveAnswer(std::u16string path);
 const std::vector<FileDialogRecord>& ShownSaveDialogs();
 

@@ -107,6 +107,61 @@ TEST_F(UiCommonDialogTest, TheSaveDialogTakesItsOwnAnswerAndRecordsTheInitialNam
     EXPECT_TRUE(zq::ui::ShownSaveDialogs()[2].answer.empty());
 }
 
+// A save dialog that promises to ask before it replaces a file asks, in a
+// message box that takes the next answer: Yes takes the file, No goes back to
+// the dialog for the next name (none left: cancelled). A new file, or a
+// dialog that did not promise, asks nothing.
+TEST_F(UiCommonDialogTest, TheSaveDialogAsksBeforeItReplacesAFile)
+{
+    const std::u16string existing = (dir.path() / "existing.txt").u16string();
+    const std::u16string other = (dir.path() / "other.txt").u16string();
+    zq::test::WriteFileBytes(dir.path() / "existing.txt", "kept\r\n");
+    struct Case {
+        const char* name;
+        DWORD flags;
+        std::vector<std::u16string> saveAnswers;
+        std::vector<int> boxAnswers;
+        std::u16string chosen; // empty: cancelled
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {"yes replaces", OFN_OVERWRITEPROMPT, {existing}, {IDYES}, existing, 1},
+        {"no takes the next name", OFN_OVERWRITEPROMPT, {existing, other}, {IDNO}, other, 1},
+        {"no with no name left cancels", OFN_OVERWRITEPROMPT, {existing}, {IDNO}, u"", 1},
+        {"an unanswered question keeps the file", OFN_OVERWRITEPROMPT, {existing}, {}, u"", 1},
+        {"no, then yes to the same name", OFN_OVERWRITEPROMPT, {existing, existing}, {IDNO, IDYES}, existing, 2},
+        {"a new file is not asked about", OFN_OVERWRITEPROMPT, {other}, {}, other, 0},
+        {"without the promise nothing is asked", 0, {existing}, {}, existing, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zq::ui::ClearFileDialogs();
+        zq::ui::ClearMessageBoxes();
+        for (const std::u16string& answer : c.saveAnswers)
+            zq::ui::QueueSaveAnswer(answer);
+        for (int answer : c.boxAnswers)
+            zq::ui::QueueMessageBoxAnswer(answer);
+        WCHAR file[MAX_PATH] = {};
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = c.flags;
+        EXPECT_EQ(GetSaveFileNameW(&ofn) != FALSE, !c.chosen.empty());
+        EXPECT_EQ(std::u16string(file), c.chosen);
+        ASSERT_EQ(zq::ui::ShownSaveDialogs().size(), 1u);
+        EXPECT_EQ(zq::ui::ShownSaveDialogs()[0].answer, c.chosen);
+        const auto& boxes = zq::ui::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.questions);
+        for (const zq::ui::MessageBoxRecord& box : boxes) {
+            EXPECT_EQ(box.text, existing + u" already exists. Do you want to replace it?");
+            EXPECT_EQ(box.type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+        }
+    }
+    EXPECT_EQ(zq::test::ReadFileBytes(dir.path() / "existing.txt"), "kept\r\n");
+    zq::ui::ClearMessageBoxes();
+}
+
 TEST_F(UiCommonDialogTest, TheDefaultPrinterIsTheUsersChoiceOfAnInstalledPrinter)
 {
     WCHAR name[MAX_PATH] = {};

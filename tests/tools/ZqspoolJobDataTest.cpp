@@ -107,6 +107,24 @@ TEST_F(ZqspoolJobDataTest, SpoolFileIsReadOnlyByThoseWhoMayReadTheJob)
     EXPECT_NE(query.exitCode, 0) << "carol's hive holds a copy of the job (" << query.out.size() << " bytes listed)";
 }
 
+// A file of the spool's folder that no job holds (one left by a job that
+// went, or any other) is refused as what it is, not as a job's data.
+TEST_F(ZqspoolJobDataTest, AFileOfTheSpoolThatIsNoJobsIsRefusedAsWhatItIs)
+{
+    const fs::path stray = spoolFile.parent_path() / "notes.txt";
+    const fs::path leftover = spoolFile.parent_path() / "7.spl";
+    zq::test::WriteFileBytes(stray, "stray\n");
+    zq::test::WriteFileBytes(leftover, "left over\n");
+    for (const fs::path& file : {stray, leftover}) {
+        SCOPED_TRACE(file.string());
+        const ProcessResult carol = As("carol", {"send-raw", "FILE:", file.string()});
+        EXPECT_EQ(carol.exitCode, 1);
+        EXPECT_EQ(carol.err, "zqspool: send-raw: cannot read " + file.string() +
+                                 ": it is a file of the spool's folder that belongs to no print job, which only the "
+                                 "spooler and administrators read\n");
+    }
+}
+
 } // namespace
 
 namespace {

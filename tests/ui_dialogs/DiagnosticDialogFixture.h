@@ -96,6 +96,7 @@ inline std::string DiagnosticStyleTemplate()
     <MG m="70" CI="2410" TI="2414" BT="0" c="-2"/>
     <MG m="71" CI="2410" TI="2415" BT="0" c="-4"/>
     <MG m="2440" CI="2410" TI="2444" BT="0" c="-2"/>
+    <MG m="2441" CI="2410" TI="2445" BT="0" c="-2"/>
     <MG m="19" CI="2410" TI="39012" BT="1" c="-3"/>
     <MG m="39002" CI="2410" TI="39013" BT="0" c="-2"/>
   </MI>

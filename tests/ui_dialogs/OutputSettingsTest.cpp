@@ -121,8 +121,8 @@ TEST_F(OutputSettingsTest, AFileThatCannotBeCreatedShowsTheFailureAndCountsAsNot
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::u16string>{u"The settings could not be written to " + file.u16string() + u"."});
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{u"The settings could not be written to " + file.u16string() +
+                                                          u": The system cannot find the path specified."});
 }
 
 TEST_F(OutputSettingsTest, TheFileButtonSavesTheListWithoutClosingTheDialog)

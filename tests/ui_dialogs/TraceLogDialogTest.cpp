@@ -119,5 +119,32 @@ TEST_F(TraceLogDialogTest, CopyWritesTheLogWhereTheUserSavesIt)
     EXPECT_EQ(shown.filter, (std::vector<std::u16string>{u"txt files(*.txt)", u"*.txt", u"all files(*.*)", u"*.*"}));
 }
 
+// A copy that cannot be made says where it was to go and why: a log that is
+// not there, a folder that is not there.
+TEST_F(TraceLogDialogTest, ACopyThatCannotBeMadeSaysWhereAndWhy)
+{
+    const std::filesystem::path missingFolder = dir.path() / "missing" / "copy.txt";
+    const std::filesystem::path target = dir.path() / "copy.txt";
+    std::filesystem::remove(TraceLogFile());
+    zq::ui::QueueSaveAnswer(target.u16string());
+    Run(kTraceLogDialog, [&](HWND dialog) {
+        Click(dialog, kCopyButton);
+        Click(dialog, 2);
+    });
+    WriteTraceLog("entry\r\n");
+    zq::ui::QueueSaveAnswer(missingFolder.u16string());
+    Run(kTraceLogDialog, [&](HWND dialog) {
+        Click(dialog, kCopyButton);
+        Click(dialog, 2);
+    });
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(missingFolder));
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::u16string>{u"The trace log could not be copied to " + target.u16string() +
+                                               u": The system cannot find the file specified.",
+                                           u"The trace log could not be copied to " + missingFolder.u16string() +
+                                               u": The system cannot find the path specified."}));
+}
+
 } // namespace
 } // namespace zq::test

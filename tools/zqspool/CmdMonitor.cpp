@@ -348,6 +348,10 @@ int RunAddMonitor(const Args& args)
     if (const std::string problem = zq::spoolernames::MonitorNameProblem(Wide(nameText)); !problem.empty())
         return Fail("add-monitor", problem);
     const std::u16string name = Wide(nameText);
+    // Looking at the library loads it, which runs its code: only an
+    // administrator installs a monitor, so nobody else gets that far.
+    if (!zq::IsCurrentUserAdministrator())
+        return FailCode("add-monitor: " + nameText, ERROR_ACCESS_DENIED);
     std::error_code ec;
     const auto library = std::filesystem::absolute(*options.Find("--library"), ec);
     const bool isFile = !ec && std::filesystem::is_regular_file(library, ec);

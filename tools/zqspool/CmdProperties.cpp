@@ -592,6 +592,9 @@ int RunScreenshots(const Args& args)
     ModuleHandle module;
     if (!OpenDriverModule(printerName, printer, module, reason, PRINTER_ACCESS_USE))
         return Fail(kScreenshots, reason);
+    // Nothing, not even the empty folder, is left where the pictures may not go.
+    if (!MayWriteThere(folder.string(), reason))
+        return Fail(kScreenshots, reason);
     std::error_code code;
     std::filesystem::create_directories(folder, code);
     if (code || !std::filesystem::is_directory(folder))

@@ -16,6 +16,7 @@
 
 #include "platform/DevMode.h"
 #include "platform/FileApi.h"
+#include "platform/FileRights.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/OversizedFile.h"
@@ -552,19 +553,28 @@ mode_t TakeUserFileMask()
 
 mode_t UserFileMask() { return g_userFileMask; }
 
+bool MayWriteThere(const std::string& path, std::string& reason)
+{
+    // What takes the name's place in its folder is written there, whatever a
+    // link of that name led to.
+    const zq::GuardedPlace place = zq::GuardedPlaceOf(path, zq::WriteReach::Entry);
+    if (place == zq::GuardedPlace::None || zq::IsCurrentUserAdministrator())
+        return true;
+    reason = "cannot write " + path + ": it is " + zq::GuardedPlaceText(place);
+    return false;
+}
+
 bool WriteOutputFile(const std::string& file, const void* data, std::size_t size, std::string& reason)
 {
     if (file.empty()) {
         reason = "cannot write to an empty file name";
         return false;
     }
-    // The spool's files are the spooler's: a job's data is never replaced by
-    // a command's output.
-    if (zq::CheckSpoolFileWrite(file) == ERROR_ACCESS_DENIED) {
-        reason = "cannot write " + file +
-                 ": it is in the spool's folder, whose files only the spooler and administrators write";
+    // The file calls of the platform would refuse it too; this says where
+    // the file is. The spool's files are the spooler's: a job's data is never
+    // replaced by a command's output.
+    if (!MayWriteThere(file, reason))
         return false;
-    }
     struct stat target {};
     if (::stat(file.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode)) {

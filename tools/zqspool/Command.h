@@ -154,6 +154,11 @@ mode_t UserFileMask();
 // over it, so that a failure leaves what was there; a device or a pipe is
 // written in place and stays what it is. False with one reason naming the file.
 bool WriteOutputFile(const std::string& file, const void* data, std::size_t size, std::string& reason);
+// Whether the user may put a file or folder of that name where it lies: the
+// machine's guarded places (the spool, its own records, the driver folders,
+// another user's profile) are written only by administrators. False with one
+// reason naming the path and the place.
+bool MayWriteThere(const std::string& path, std::string& reason);
 inline bool WriteOutputFile(const std::string& file, const std::vector<BYTE>& bytes, std::string& reason)
 {
     return WriteOutputFile(file, bytes.data(), bytes.size(), reason);

@@ -87,6 +87,21 @@ std::string SizeText(std::uint64_t bytes)
     return shown;
 }
 
+namespace {
+
+// Why the spool keeps a file from the caller, in words that say what the file is.
+std::string SpoolReadRefusal(DWORD rc, zq::SpoolFileKind kind)
+{
+    if (rc != ERROR_ACCESS_DENIED)
+        return ErrorText(rc);
+    if (kind == zq::SpoolFileKind::JobFile)
+        return "it is the spool file of a print job, and " + std::string(kOwnerOnlyData);
+    return "it is a file of the spool's folder that belongs to no print job, which only the spooler and "
+           "administrators read";
+}
+
+} // namespace
+
 int OpenInputFile(const std::string& file, struct stat& status, std::string& error)
 {
     // Non-blocking, so that opening a FIFO with no writer cannot hang; what
@@ -103,10 +118,9 @@ int OpenInputFile(const std::string& file, struct stat& status, std::string& err
     }
     // The spool file of another user's job is that job's data: the file that
     // was opened is asked about, whatever name led to it.
-    if (const DWORD rc = zq::CheckOpenedSpoolFileRead(fd.get()); rc != ERROR_SUCCESS) {
-        error = "cannot read " + file + ": " +
-                (rc == ERROR_ACCESS_DENIED ? "it is the spool file of a print job, and " + std::string(kOwnerOnlyData)
-                                           : ErrorText(rc));
+    zq::SpoolFileKind kind = zq::SpoolFileKind::None;
+    if (const DWORD rc = zq::CheckOpenedSpoolFileRead(fd.get(), &kind); rc != ERROR_SUCCESS) {
+        error = "cannot read " + file + ": " + SpoolReadRefusal(rc, kind);
         return -1;
     }
     return fd.release();

@@ -5,6 +5,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/KnownFolders.h"
+#include "platform/LastError.h"
 #include "services/AUDFCtrl.h"
 #include "ui/dialogs/SaveFileDialog.h"
 #include "ui/framework/UIDataManager.h"
@@ -138,7 +139,12 @@ int CButtonRenameCopyOutputTraceLogFile::OnClick()
                                                                   {}});
     if (!chosen)
         return 0;
-    return CopyFileW(log.c_str(), chosen->c_str(), FALSE) ? 1 : 0;
+    if (CopyFileW(log.c_str(), chosen->c_str(), FALSE))
+        return 1;
+    // The user chose where the copy goes: a copy that did not get there says
+    // so, and why.
+    ShowFunctionMessage(DiagnosticMessage::NotCopied, {*chosen, SaveFailureText(GetLastError())});
+    return 0;
 }
 
 } // namespace UIProc

@@ -33,6 +33,8 @@ inline constexpr DWORD NotStored = 68;
 inline constexpr DWORD ConfirmDelete = 69;
 inline constexpr DWORD NotDeleted = 70;
 inline constexpr DWORD DiagnosticFileChosen = 71;
+// The copy of the trace log could not be made (the chosen file and why).
+inline constexpr DWORD NotCopied = 2441;
 } // namespace DiagnosticMessage
 
 // The product line's extended-setting dialog ids; zeros without a manager.

@@ -9,6 +9,7 @@
 #include "datamgr/DataManagerCommon.h"
 #include "platform/DevMode.h"
 #include "platform/FileApi.h"
+#include "platform/LastError.h"
 #include "platform/Memory.h"
 #include "platform/WideString.h"
 #include "platform/gdi/PrinterDc.h"
@@ -222,7 +223,7 @@ OutputResult SaveSettingsFile(CComCtrl& control, HWND owner, const SOutputSource
     handle.Reset(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen() || !WriteAll(handle, SettingsFileBytes(title, lines))) {
-        control.ShowFunctionMessage(kOutputFailedMessage, {file});
+        control.ShowFunctionMessage(kOutputFailedMessage, {file, SaveFailureText(GetLastError())});
         return OutputResult::Failed;
     }
     return OutputResult::Done;

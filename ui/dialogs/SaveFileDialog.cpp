@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
+#include "platform/ErrorText.h"
+#include "platform/WideString.h"
 #include "platform/ui/CommDlg.h"
 
 namespace UIProc {
@@ -27,6 +30,17 @@ std::optional<std::u16string> AskSaveFileName(const SSaveFileRequest& request)
     if (!GetSaveFileNameW(&ofn))
         return std::nullopt;
     return std::u16string(file.data());
+}
+
+std::u16string SaveFailureText(DWORD error)
+{
+    std::array<WCHAR, 512> text{};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                        text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::u16string words(text.data(), length);
+    while (!words.empty() && (words.back() == u'\r' || words.back() == u'\n'))
+        words.pop_back();
+    return words.empty() ? u"error " + zq::Utf8ToWide(std::to_string(error)) : words;
 }
 
 } // namespace UIProc

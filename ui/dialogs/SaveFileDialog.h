@@ -25,4 +25,9 @@ struct SSaveFileRequest {
 // The chosen path; nothing when the user cancelled.
 std::optional<std::u16string> AskSaveFileName(const SSaveFileRequest& request);
 
+// The system's words for why a file could not be saved (a file call's last
+// error), for the message that names the file; the code itself when the
+// system has no words for it.
+std::u16string SaveFailureText(DWORD error);
+
 } // namespace UIProc
