@@ -183,34 +183,51 @@ void CloseDocument(DeviceContext& dc, PrinterSession& s)
     s.docOpen = false;
 }
 
+// A document whose drawing has ended, taken from its context for the
+// printing: the rendering and the sending take a while, and go on without
+// the drawing layer's lock, on a session the context may drop meanwhile.
+struct EndedDocument {
+    std::shared_ptr<PrinterSession> session; // keeps the printer handle open
+    DWORD jobId = 0;
+    std::u16string document;
+    std::u16string printer;
+    std::unique_ptr<RecordedPages> pages;
+    DWORD failure = ERROR_SUCCESS;
+    std::string failureWords;
+};
+
 // A document that did not print is told with its cause, as the spooler logs
 // a job that failed; the caller learns the code from the last error.
-int FailDocument(const PrinterSession& s, DWORD code, const std::string& words)
+int FailDocument(const EndedDocument& ended, DWORD code, const std::string& words)
 {
-    zq::WarnOnce("the document " + zq::WideToUtf8(s.document) + " (job " + std::to_string(s.jobId) +
-                 ") could not be printed on " + zq::WideToUtf8(s.name) + ": " + words);
+    zq::WarnOnce("the document " + zq::WideToUtf8(ended.document) + " (job " + std::to_string(ended.jobId) +
+                 ") could not be printed on " + zq::WideToUtf8(ended.printer) + ": " + words);
     return zq::platform::FailWith<int>(code ? code : ERROR_GEN_FAILURE, SP_ERROR);
 }
 
 // The recorded pages become the job's data through the printer's print
 // processor, and the job goes on to the port's monitor as the spooler's
 // despooler sends any queued job. A step that fails removes the job.
-int PrintDocument(PrinterSession& s, std::unique_ptr<RecordedPages> pages)
+int PrintDocument(EndedDocument& ended)
 {
+    const HANDLE printer = ended.session->printer;
+    if (ended.failure != ERROR_SUCCESS) {
+        AbortPrinter(printer);
+        return FailDocument(ended, ended.failure, ended.failureWords);
+    }
     std::string words;
-    const ZQ_RECORDED_DOCUMENT document = pages->Document(s.jobId);
-    if (const DWORD code = zq::PrintRecordedDocument(s.printer, document, words); code != ERROR_SUCCESS) {
-        AbortPrinter(s.printer);
-        return FailDocument(s, code, words);
+    const ZQ_RECORDED_DOCUMENT document = ended.pages->Document(ended.jobId);
+    if (const DWORD code = zq::PrintRecordedDocument(printer, document, words); code != ERROR_SUCCESS) {
+        AbortPrinter(printer);
+        return FailDocument(ended, code, words);
     }
-    pages.reset();
-    if (!EndDocPrinter(s.printer)) {
+    ended.pages.reset();
+    if (!EndDocPrinter(printer)) {
         const DWORD code = GetLastError();
-        return FailDocument(s, code, "the spool job cannot be finished: " + ErrorWords(code));
+        return FailDocument(ended, code, "the spool job cannot be finished: " + ErrorWords(code));
     }
-    bool sent = false;
-    if (const DWORD code = zq::DespoolQueuedJob(s.printer, s.jobId, sent, words); code != ERROR_SUCCESS)
-        return FailDocument(s, code, words);
+    if (const DWORD code = zq::DespoolQueuedJob(printer, ended.jobId, words); code != ERROR_SUCCESS)
+        return FailDocument(ended, code, words);
     return 1;
 }
 
@@ -340,8 +357,7 @@ int EndPage(HDC dc)
 
 int EndDoc(HDC dc)
 {
-    std::shared_ptr<PrinterSession> session;
-    std::unique_ptr<zq::gdi::RecordedPages> pages;
+    zq::gdi::EndedDocument ended;
     {
         std::lock_guard lock(zq::gdi::GdiLock());
         DeviceContext* d = zq::gdi::LookupDc(dc);
@@ -358,17 +374,16 @@ int EndDoc(HDC dc)
                 s.failureWords = "the page cannot be ended: " + zq::gdi::ErrorWords(s.failure);
             }
         }
-        pages = std::move(s.pages);
+        ended.session = d->printer;
+        ended.jobId = s.jobId;
+        ended.document = s.document;
+        ended.printer = s.name;
+        ended.pages = std::move(s.pages);
+        ended.failure = s.failure;
+        ended.failureWords = s.failureWords;
         zq::gdi::CloseDocument(*d, s);
-        // The rendering and the sending take a while: they go on without the
-        // drawing layer's lock, on a session the context may drop meanwhile.
-        session = d->printer;
     }
-    if (session->failure != ERROR_SUCCESS) {
-        AbortPrinter(session->printer);
-        return zq::gdi::FailDocument(*session, session->failure, session->failureWords);
-    }
-    return zq::gdi::PrintDocument(*session, std::move(pages));
+    return zq::gdi::PrintDocument(ended);
 }
 
 int AbortDoc(HDC dc)

@@ -51,9 +51,8 @@ std::u16string DespoolingMonitor(const std::u16string& port)
     return WideEqualsNoCase(monitor, kLocalPortMonitor) ? std::u16string() : monitor;
 }
 
-DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, bool& sent, std::string& failure)
+DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, std::string& failure)
 {
-    sent = false;
     std::u16string name;
     if (!PrinterNameOfHandle(printer, name))
         return Failed(ERROR_INVALID_HANDLE, failure, "the printer of the job cannot be named");
@@ -86,7 +85,6 @@ DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, bool& sent, std::string& fai
         return Failed(status, failure,
                       "the print monitor " + WideToUtf8(monitorName) + " of port " + WideToUtf8(port) +
                           " did not take the job: " + error + " (" + CodeWords(status) + ")");
-    sent = true;
     return ERROR_SUCCESS;
 }
 

@@ -16,8 +16,8 @@ std::u16string DespoolingMonitor(const std::u16string& port);
 // Hands a queued job of the printer behind the handle to its port's print
 // monitor: shown as printing while it is sent, then removed from the queue
 // whatever the monitor answered. ERROR_SUCCESS when the monitor took the
-// whole job, or when the port has no monitor (the job then stays queued;
-// `sent` tells which); otherwise the cause's code, with `failure` in words.
-DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, bool& sent, std::string& failure);
+// whole job, or when the port has no monitor (the job then stays queued);
+// otherwise the cause's code, with `failure` in words.
+DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, std::string& failure);
 
 } // namespace zq
