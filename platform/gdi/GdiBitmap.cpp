@@ -80,7 +80,7 @@ std::vector<RGBQUAD> DefaultColorTable(int bitCount)
     return table;
 }
 
-std::shared_ptr<Bitmap> MakeBitmap(int width, int height, int bitCount, bool topDown)
+std::shared_ptr<Bitmap> MakeBitmap(int width, int height, int bitCount, bool topDown, BYTE fill)
 {
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension || !IsSupportedDepth(bitCount))
         return nullptr;
@@ -96,9 +96,10 @@ std::shared_ptr<Bitmap> MakeBitmap(int width, int height, int bitCount, bool top
     else if (bitCount == 32)
         b->masks = kMasks888;
     b->colors = DefaultColorTable(bitCount);
-    b->bits.reset(new (std::nothrow) BYTE[b->imageSize()]());
+    b->bits.reset(new (std::nothrow) BYTE[b->imageSize()]);
     if (!b->bits)
         return nullptr;
+    std::memset(b->bits.get(), fill, b->imageSize());
     return b;
 }
 

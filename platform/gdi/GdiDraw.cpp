@@ -32,7 +32,7 @@ bool PaintMask(DeviceContext& dc, const RECT& requested, COLORREF color, void (*
     cairo_destroy(cr);
     cairo_surface_flush(mask);
     if (ok) {
-        Bitmap& b = *dc.state.bitmap;
+        Bitmap& b = *dc.surface();
         const unsigned char* data = cairo_image_surface_get_data(mask);
         const int stride = cairo_image_surface_get_stride(mask);
         const bool palette = b.hasColorTable();
@@ -199,7 +199,7 @@ void FillBox(DeviceContext& d, RECT box, COLORREF color)
     if (!d.hasSurface())
         return;
     box = IntersectBox(box, d.drawableBox());
-    Bitmap& b = *d.state.bitmap;
+    Bitmap& b = *d.surface();
     if (b.hasColorTable()) {
         const int index = b.nearestIndex(color);
         for (int y = box.top; y < box.bottom; ++y)
@@ -366,8 +366,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     const RECT box = d->drawableBox();
     if (p.x < box.left || p.y < box.top || p.x >= box.right || p.y >= box.bottom)
         return CLR_INVALID;
-    d->state.bitmap->writeColor(p.x, p.y, color & 0x00FFFFFF);
-    return d->state.bitmap->readColor(p.x, p.y);
+    d->surface()->writeColor(p.x, p.y, color & 0x00FFFFFF);
+    return d->surface()->readColor(p.x, p.y);
 }
 
 COLORREF GetPixel(HDC dc, int x, int y)
@@ -377,7 +377,7 @@ COLORREF GetPixel(HDC dc, int x, int y)
     if (!d || !d->hasSurface())
         return CLR_INVALID;
     const POINT p = d->toDevice(x, y);
-    const Bitmap& b = *d->state.bitmap;
+    const Bitmap& b = *d->surface();
     if (p.x < 0 || p.y < 0 || p.x >= b.width || p.y >= b.height)
         return CLR_INVALID;
     return b.readColor(p.x, p.y);
@@ -501,7 +501,7 @@ SourceReader MakeReader(const Bitmap* bitmap, const DeviceContext& dest)
     r.bitmap = bitmap;
     if (!bitmap)
         return r;
-    const Bitmap* destBitmap = dest.hasSurface() ? dest.state.bitmap.get() : nullptr;
+    const Bitmap* destBitmap = dest.surface();
     const bool destMono = destBitmap && destBitmap->bitCount == 1;
     r.monoDevice = bitmap->bitCount == 1 && !bitmap->dibSection && !destMono;
     r.zero = dest.state.textColor;
@@ -576,7 +576,7 @@ bool RasterOp(DeviceContext& dest, int xd, int yd, int wd, int hd, const Bitmap*
     const SpanPlan py = PlanSpan(sy, box.top, box.bottom, usesSource ? srcHeight : 0x3FFFFFFF);
     const SourceReader src = MakeReader(srcBitmap, dest);
     DestWriter out;
-    out.bitmap = dest.state.bitmap.get();
+    out.bitmap = dest.surface();
     out.monoDevice = out.bitmap->bitCount == 1 && !out.bitmap->dibSection && srcBitmap && srcBitmap->bitCount != 1;
     out.sourceBk = srcBk;
     const COLORREF pattern = dest.state.brush && dest.state.brush->logBrush.lbStyle != BS_NULL
@@ -646,7 +646,7 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
         DeviceContext* s = LookupDc(src);
         if (!s)
             return FailWith<BOOL>(ERROR_INVALID_HANDLE, FALSE);
-        srcBitmap = s->hasSurface() ? s->state.bitmap.get() : nullptr;
+        srcBitmap = s->surface();
         srcBk = s->state.bkColor;
         so = s->toDevice(xSrc, ySrc);
     }

@@ -101,6 +101,49 @@ bool EncodePng(const PixelBuffer& image, std::vector<BYTE>& png, std::string* er
     return true;
 }
 
+namespace gdi {
+
+bool EncodeAreaPng(const Bitmap& bitmap, const RECT& area, std::vector<BYTE>& png, std::string& error)
+{
+    png.clear();
+    if (bitmap.bitCount != 24 || !bitmap.bits || area.left < 0 || area.top < 0 || area.right > bitmap.width ||
+        area.bottom > bitmap.height || area.right <= area.left || area.bottom <= area.top) {
+        error = "the area is not one of a 24-bit bitmap";
+        return false;
+    }
+    PngError failure;
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!writer || !info) {
+        png_destroy_write_struct(&writer, nullptr);
+        error = "cannot create PNG writer";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        png.clear();
+        error = failure.message;
+        return false;
+    }
+    png_set_write_fn(writer, &png, WriteToVector, FlushNothing);
+    // A printed page is large: the fastest compression keeps it small
+    // enough, at a fraction of the time.
+    png_set_compression_level(writer, 1);
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(area.right - area.left),
+                 static_cast<png_uint_32>(area.bottom - area.top), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer, info);
+    png_set_bgr(writer); // DIB pixels are blue, green, red
+    for (LONG y = area.top; y < area.bottom; ++y)
+        png_write_row(writer, const_cast<png_bytep>(bitmap.row(y) + static_cast<std::size_t>(area.left) * 3));
+    png_write_end(writer, info);
+    png_destroy_write_struct(&writer, &info);
+    return true;
+}
+
+} // namespace gdi
+
 bool DecodePng(const BYTE* data, std::size_t size, PixelBuffer& image, std::string* error)
 {
     image = {};

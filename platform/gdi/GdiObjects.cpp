@@ -158,7 +158,7 @@ RECT DeviceContext::drawableBox() const
 {
     if (!hasSurface())
         return {0, 0, 0, 0};
-    RECT box{0, 0, state.bitmap->width, state.bitmap->height};
+    RECT box{0, 0, surface()->width, surface()->height};
     return state.clip ? IntersectBox(box, *state.clip) : box;
 }
 

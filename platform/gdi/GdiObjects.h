@@ -118,8 +118,18 @@ public:
     DcState state;
     std::vector<DcState> saved;
     std::shared_ptr<PrinterSession> printer; // printer contexts only
+    // The page a printer context draws on between StartPage and EndPage: no
+    // state of the context, so saving and restoring it leaves the page be.
+    std::shared_ptr<Bitmap> page;
 
-    bool hasSurface() const { return kind == DcKind::Memory && state.bitmap && state.bitmap->bits; }
+    // What drawing lands on: a memory context's bitmap, a printer context's
+    // open page; null for the others (the headless screen keeps nothing).
+    Bitmap* surface() const
+    {
+        Bitmap* target = kind == DcKind::Memory ? state.bitmap.get() : kind == DcKind::Printer ? page.get() : nullptr;
+        return target && target->bits ? target : nullptr;
+    }
+    bool hasSurface() const { return surface() != nullptr; }
     POINT toDevice(int x, int y) const
     {
         return {x - state.windowOrg.x + state.viewportOrg.x, y - state.windowOrg.y + state.viewportOrg.y};
@@ -157,7 +167,8 @@ int PrinterDeviceCaps(const DeviceContext& dc, int index);
 std::shared_ptr<Bitmap> StockBitmap();
 std::shared_ptr<GdiObject> Stock(int index);
 
-std::shared_ptr<Bitmap> MakeBitmap(int width, int height, int bitCount, bool topDown);
+// A bitmap whose every byte is `fill` (0: black, or colour 0 of its table).
+std::shared_ptr<Bitmap> MakeBitmap(int width, int height, int bitCount, bool topDown, BYTE fill = 0);
 COLORREF RgbOf(const RGBQUAD& q);
 RGBQUAD QuadOf(COLORREF c);
 // The default colour table of a depth (black and white for 1 bit).
@@ -177,6 +188,10 @@ bool PaintCoverage(DeviceContext& dc, const RECT& box, COLORREF color, Draw draw
     return PaintMask(
         dc, box, color, [](cairo_t* cr, void* a) { (*static_cast<Draw*>(a))(cr); }, &draw);
 }
+
+// An area of a 24-bit bitmap (right and bottom exclusive) as a PNG file's
+// bytes (RGB); false with the reason.
+bool EncodeAreaPng(const Bitmap& bitmap, const RECT& area, std::vector<BYTE>& png, std::string& error);
 
 // A bitmap holding a copy of caller DIB memory; null for a bad format.
 std::shared_ptr<Bitmap> BitmapFromDib(const BITMAPINFO* info, const void* bits);

@@ -289,7 +289,7 @@ bool PaintRun(DeviceContext& d, const ResolvedFont& font, const GlyphRun& run, P
             cairo_fill(cr);
         });
     }
-    const bool antialias = d.hasSurface() && !d.state.bitmap->hasColorTable() &&
+    const bool antialias = d.hasSurface() && !d.surface()->hasColorTable() &&
                            font.log.lfQuality != NONANTIALIASED_QUALITY;
     const Face& f = *font.face;
     return PaintCoverage(d, box, d.state.textColor, [&](cairo_t* cr) {

@@ -1,8 +1,15 @@
 // Printer device contexts: CreateDCW("WINSPOOL", printer, ...) (or a null
 // driver with a printer name) opens the printer; the document started on the
-// context becomes a spool job of that printer, one page per StartPage/EndPage.
-// Nothing drawn on the context is recorded: the job carries its name, its page
-// count and the context's DEVMODE, which is what the printer side renders from.
+// context becomes a spool job of that printer, one page per StartPage/EndPage,
+// with the context's DEVMODE as its settings. Each page is drawn on a blank
+// page of the context's paper at its resolution (what GetDeviceCaps gives)
+// and kept, once ended, in the spool folder beside the job. EndDoc plays the
+// pages through the printer's print processor, which renders them through
+// the printer driver's rendering into the job (one page of the job for each
+// page drawn), and the job then goes to the port's print monitor at once, or
+// stays queued on the spooler's own ports (FILE:). When any of that fails,
+// EndDoc fails with the cause as the last error, the job is removed, and the
+// cause is told on standard error.
 #pragma once
 
 #include "platform/gdi/WinGdi.h"

@@ -453,6 +453,11 @@ DWORD CheckOpenedSpoolFileRead(int descriptor, SpoolFileKind* kind = nullptr);
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted);
 // Removes a job's record and spool file.
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId);
+// An unnamed file in the spool folder of a printer that has a job started,
+// the caller's alone and gone once closed, for what a job's writer keeps
+// beside the job while it writes it (the pages a printer context recorded):
+// a file descriptor, or -1 with the last error set.
+int OpenSpoolScratchFile(const std::u16string& printer);
 // What became of a job that the caller writes or sends: cancelled (SetJobW
 // with JOB_CONTROL_CANCEL or JOB_CONTROL_DELETE) or gone with its printer
 // since. The despooler looks before every write to the port and stops a

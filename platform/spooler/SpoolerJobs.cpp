@@ -1111,6 +1111,26 @@ DWORD LookAtHeldJob(const std::u16string& printer, DWORD jobId, HeldJobState& st
     return ERROR_SUCCESS;
 }
 
+int OpenSpoolScratchFile(const std::u16string& printer)
+{
+    try {
+        const std::filesystem::path folder = SpoolFilePath(printer, 0).parent_path();
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kSpoolFileMode);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+            // A file system without unnamed files: a named one, unlinked at once.
+            std::string name = (folder / "scratch-XXXXXX").string();
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0)
+                ::unlink(name.c_str());
+        }
+        if (fd < 0)
+            return zq::platform::FailWith(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_CANNOT_MAKE, -1);
+        return fd;
+    } catch (const std::exception&) {
+        return zq::platform::FailWith(ERROR_NOT_ENOUGH_MEMORY, -1);
+    }
+}
+
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)
 {
     std::u16string stored;

@@ -571,6 +571,18 @@ bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages)
 bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
                             const PageProgress& progress, const StopRequest& stop)
 {
+    return PrintPages(
+        setup, pages.size(),
+        [&pages](std::size_t index, PageContent& page) {
+            page = pages[index];
+            return true;
+        },
+        progress, stop);
+}
+
+bool RenderCore::PrintPages(const DocumentSetup& setup, std::size_t count, const PageSource& source,
+                            const PageProgress& progress, const StopRequest& stop)
+{
     failure_.clear();
     if (startDoc_ == nullptr || setup.printer == nullptr)
         return false;
@@ -590,8 +602,9 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
     void* ctx = blocks.ctx.data();
     if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0)
         return false;
-    for (std::size_t page = 0; page < pages.size(); ++page) {
-        if ((stop && stop()) || !RunPage(ctx, pages[page], stamps.Stamps(), failure_)) {
+    for (std::size_t page = 0; page < count; ++page) {
+        PageContent content;
+        if ((stop && stop()) || !source(page, content) || !RunPage(ctx, content, stamps.Stamps(), failure_)) {
             // The caller is told why the page failed, not how the clean-up went.
             const DWORD cause = GetLastError();
             if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc))
@@ -600,7 +613,7 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
             return false;
         }
         if (progress)
-            progress(page + 1, pages.size());
+            progress(page + 1, count);
     }
     auto endDoc = EntryOf<EndDocFn>(ctx, kSlotEndDoc);
     return endDoc != nullptr && endDoc(ctx) != 0;

@@ -122,6 +122,10 @@ std::uint32_t UserIdSourceOf(const std::vector<BYTE>& devMode);
 using PageProgress = std::function<void(std::size_t, std::size_t)>;
 // Asked before each page; true ends the document there (it is aborted).
 using StopRequest = std::function<bool()>;
+// Makes the page of a document at an index (from 0) when the core comes to
+// draw it, so that a document holds one page at a time; false when the page
+// cannot be made (the document is then aborted).
+using PageSource = std::function<bool(std::size_t, PageContent&)>;
 
 // The path beside the driver data file of a module the file names; empty for
 // a name that does not stay inside that folder or a path that is too long.
@@ -145,6 +149,9 @@ public:
     // Runs one document with one page per entry of `pages`; true when every
     // entry succeeded. A failing page, or a stop asked for, aborts the document.
     bool PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
+                    const PageProgress& progress = {}, const StopRequest& stop = {});
+    // The same for a document of `count` pages that `source` makes one by one.
+    bool PrintPages(const DocumentSetup& setup, std::size_t count, const PageSource& source,
                     const PageProgress& progress = {}, const StopRequest& stop = {});
     // Why the last document failed where the last error cannot say it (a
     // picture the module cannot take, say); empty otherwise.

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "datamgr/PrivateRecords.h"
+#include "platform/Ini.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
@@ -151,6 +153,30 @@ void DriverInstallation::InstallHelpModule()
 #endif
     for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
         WriteFileBytes(DriverFolder() / name, "help resources");
+}
+
+bool DriverInstallation::InstallRenderingModules(std::string& error)
+{
+#if defined(ZQ_BUILD_LIB_DIR) && defined(ZQ_PNG_MODULE_FILE)
+    const std::u16string ini = IniPath();
+    const struct {
+        const char* file;
+        const char16_t* key;
+    } modules[] = {{ZQ_PNG_MODULE_FILE, u"PNGUMRModule"}, {"libzqrasterengine.so", u"IMMDModule"}};
+    for (const auto& module : modules) {
+        if (!CopyInto(ZQ_BUILD_LIB_DIR, DriverFolder(), module.file, error))
+            return false;
+        if (!WritePrivateProfileStringW(u"CommonDrvInfo", module.key, zq::Utf8ToWide(module.file).c_str(),
+                                        ini.c_str())) {
+            error = "cannot name " + std::string(module.file) + " in the driver's data file";
+            return false;
+        }
+    }
+    return true;
+#else
+    error = "no built rendering modules to install";
+    return false;
+#endif
 }
 
 fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }

@@ -53,6 +53,12 @@ public:
     // driver folder, with the two resource files it only needs to find;
     // throws when the module cannot be copied.
     static void InstallHelpModule();
+    // Installs the built PNG job output module and its rasterising engine
+    // into the driver folder and names them in the data file (PNGUMRModule,
+    // IMMDModule), as the sample driver's installation does: what is drawn
+    // on a printer context of the driver's printers then prints. False with
+    // the reason when a module cannot be copied or the data file written.
+    static bool InstallRenderingModules(std::string& error);
 
     // Stores the printer's device-property record naming the product line,
     // as the installation of a queue of that line does; false with the

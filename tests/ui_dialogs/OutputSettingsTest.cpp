@@ -8,6 +8,7 @@
 #include "platform/spooler/Printers.h"
 #include "platform/ui/CommDlg.h"
 #include "platform/ui/PrintDialog.h"
+#include "tests/support/DriverInstallation.h"
 #include "tests/ui_dialogs/DiagnosticDialogFixture.h"
 #include "ui/dialogs/OutputSettings.h"
 
@@ -140,8 +141,9 @@ TEST_F(OutputSettingsTest, TheFileButtonSavesTheListWithoutClosingTheDialog)
     EXPECT_NE(bytes.find(Utf16(u"Quality : Fine(2)\r\n")), std::string::npos);
 }
 
-// Printing: the fixture's printer "Office" is installed on FILE:; the tests
-// add other printers where they need them.
+// Printing: the fixture's printer "Office" is installed on FILE:, with the
+// rendering modules its driver prints what is drawn through; the tests add
+// other printers of that driver where they need them.
 class OutputPrintTest : public OutputSettingsTest {
 protected:
     static constexpr char16_t kOffice[] = u"Office";
@@ -152,6 +154,8 @@ protected:
     {
         OutputSettingsTest::SetUp();
         zq::ui::ClearPrintDialogs();
+        std::string error;
+        ASSERT_TRUE(DriverInstallation::InstallRenderingModules(error)) << error;
     }
     void TearDown() override
     {

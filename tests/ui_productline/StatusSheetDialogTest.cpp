@@ -49,6 +49,8 @@ protected:
         InstallSheetModules(driver);
         if (HasFatalFailure())
             return;
+        std::string error;
+        ASSERT_TRUE(DriverInstallation::InstallRenderingModules(error)) << error;
         UIProc::PageLineFactories() = UIProc::CProductLineFactories();
         UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
         zq::ui::ClearMessageBoxes();

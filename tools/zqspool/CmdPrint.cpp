@@ -22,18 +22,19 @@
 
 #include "datamgr/StoredProductLine.h"
 #include "platform/DevMode.h"
-#include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinSpoolDriver.h"
+#include "platform/spooler/Despooler.h"
 #include "platform/spooler/Monitor.h"
 #include "platform/spooler/Printers.h"
 #include "platform/ui/WinUser.h"
 #include "standins/rendercore/DocumentPages.h"
 #include "standins/rendercore/ImageDecoder.h"
 #include "standins/rendercore/JobDevMode.h"
+#include "standins/rendercore/JobDocument.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/Despool.h"
@@ -55,8 +56,6 @@ constexpr char kPrintUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--pape
                                "[--quality normal|high] [--copies N] [--duplex none|long|short] [--devmode FILE] "
                                "[--auth-user NAME | --auth-cancel] [--auth-screenshot FILE]";
 constexpr DWORD kDespoolChunk = 65536;
-// The spooler's own ports (FILE: and the like) have no monitor library to despool through.
-constexpr char16_t kLocalPortMonitor[] = u"Local Port";
 // Jobs longer than this report their progress page by page.
 constexpr std::size_t kQuietPages = 3;
 constexpr std::size_t kPublicDevModeBytes = 220;
@@ -74,8 +73,6 @@ struct PrinterHandle {
             ClosePrinter(h);
     }
 };
-
-constexpr WORD kHighQualityCode = 44;
 
 // An option given more than once: which of its values would count is no
 // guess to make for the user.
@@ -449,42 +446,9 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
     return jobId;
 }
 
-DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGeometry& page, const PrintTarget& target)
-{
-    DocumentSetup setup;
-    setup.printer = target.printer.h;
-    setup.driverIni = target.dataFile;
-    setup.pageWidth = page.width;
-    setup.pageHeight = page.height;
-    setup.dpi = static_cast<WORD>(page.dpi);
-    setup.colour = settings.colour;
-    setup.orientation = settings.orientation;
-    setup.qualityCode = settings.highQuality ? kHighQualityCode : 0;
-    setup.copies = settings.copies;
-    setup.collate = settings.collate;
-    setup.duplex = settings.duplex;
-    setup.duplexKind = settings.duplexKind;
-    setup.paperSize = settings.paperSize;
-    setup.paperWidth = static_cast<WORD>(settings.paperWidth);
-    setup.paperLength = static_cast<WORD>(settings.paperLength);
-    setup.paperSource = settings.paperSource;
-    setup.publicSource = settings.publicSource;
-    setup.mediaType = settings.mediaType;
-    setup.layout = settings.layout;
-    setup.jobUser = zq::CurrentUserName();
-    setup.printerKey = target.name;
-    setup.userIdSource = zq::rendercore::UserIdSourceOf(target.jobDevMode);
-    setup.stamps = zq::rendercore::StampRecordsOf(target.jobDevMode);
-    return setup;
-}
-
 // The print monitor that takes the port's jobs; empty for the spooler's own
 // ports, where a job stays queued.
-std::u16string DespoolingMonitor(const PrintTarget& target)
-{
-    const std::u16string monitorName = zq::PortMonitorName(target.port);
-    return zq::WideEqualsNoCase(monitorName, kLocalPortMonitor) ? std::u16string() : monitorName;
-}
+std::u16string DespoolingMonitor(const PrintTarget& target) { return zq::DespoolingMonitor(target.port); }
 
 // Hands the spooled job on: through the port's monitor when it has one (the
 // job then leaves the queue whatever the monitor answered), else it stays queued.
@@ -567,30 +531,6 @@ void MergeIntoDriverSettings(PrintTarget& target, std::vector<BYTE>& document)
     std::vector<BYTE> merged;
     if (DriverDocumentDevMode(target, reinterpret_cast<DEVMODEW*>(document.data()), merged))
         document = std::move(merged);
-}
-
-// The paper the pages come out on, portrait, in 0.1 mm: the output paper of
-// a job scaled onto one, else the job's paper.
-std::pair<std::int32_t, std::int32_t> SheetSize(const JobSettings& settings)
-{
-    if (settings.layout.scaled) {
-        if (settings.layout.outputWidth > 0 && settings.layout.outputLength > 0)
-            return {settings.layout.outputWidth, settings.layout.outputLength};
-        if (const auto* known = zq::rendercore::FindPaperCode(settings.layout.outputPaper))
-            return {known->width, known->height};
-    }
-    return {settings.paperWidth, settings.paperLength};
-}
-
-// The page the rendering core lays the job out on: the sheet turned as the
-// job's orientation says, at the job's resolution.
-zq::rendercore::PageGeometry JobPage(const JobSettings& settings)
-{
-    const bool landscape = settings.orientation == DMORIENT_LANDSCAPE;
-    const auto [width, length] = SheetSize(settings);
-    const zq::rendercore::PaperSize paper{"", settings.paperSize, landscape ? length : width,
-                                          landscape ? width : length};
-    return zq::rendercore::GeometryOf(paper, zq::rendercore::RenderDpi(settings));
 }
 
 // The answer to the print-time authentication dialog: --auth-user,
@@ -701,7 +641,7 @@ int RunPrint(const Args& given)
     // prints without it, and the user is told.
     for (const std::string& warning : StampsWithoutPicture(target.printer.h, target.jobDevMode))
         Warn("print: " + printerArg, warning);
-    const zq::rendercore::PageGeometry page = JobPage(settings);
+    const zq::rendercore::PageGeometry page = zq::rendercore::JobPage(settings);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;
     if (!LoadPages(files, page, pages, rc))
@@ -721,7 +661,8 @@ int RunPrint(const Args& given)
         Warn("print: " + printerArg, "the printer asked for no authentication");
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
-    DocumentSetup setup = SetupFor(settings, page, target);
+    DocumentSetup setup = zq::rendercore::JobDocumentSetup(
+        settings, page, {target.printer.h, target.name, target.dataFile, target.jobDevMode});
     setup.document = document;
     const DWORD jobId = SpoolPages(target.printer.h, target.name, document, setup, core, pages, events, interruption,
                                    error);
