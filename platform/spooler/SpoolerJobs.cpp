@@ -139,8 +139,7 @@ void TakeSpoolFileState(const std::u16string& printer, JobRow& row)
             row.job.dataGone = true;
             row.job.size = 0;
             row.job.status |= JOB_STATUS_ERROR;
-            if (row.statusText.empty())
-                row.statusText = zq::kJobDataGoneText;
+            row.statusText = zq::kJobDataGoneText;
             return;
         }
         std::error_code ec;
