@@ -630,8 +630,12 @@ DWORD CheckNewPrinterName(const std::u16string& name)
 {
     if (name.size() > zq::kMaxPrinterNameChars)
         return ERROR_FILENAME_EXCED_RANGE;
-    return zq::namerules::CheckName(name, true).fault == zq::namerules::NameFault::None ? ERROR_SUCCESS
-                                                                                        : ERROR_INVALID_PRINTER_NAME;
+    switch (zq::namerules::CheckName(name, true).fault) {
+    case zq::namerules::NameFault::None: return ERROR_SUCCESS;
+    // Text that is not Unicode is refused as the registry refuses it.
+    case zq::namerules::NameFault::NotText: return ERROR_NO_UNICODE_TRANSLATION;
+    default: return ERROR_INVALID_PRINTER_NAME;
+    }
 }
 
 bool DriverExists(const std::u16string& driver)
