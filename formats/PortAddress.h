@@ -119,7 +119,7 @@ inline bool IsIpv6Address(std::u16string_view text)
 
 } // namespace detail
 
-// Why the text cannot name a port; empty when it can.
+// Why the text cannot name a new port; empty when it can.
 inline std::string PortNameProblem(std::u16string_view name)
 {
     if (std::string problem = spoolernames::NameProblem("port", name); !problem.empty())
@@ -127,7 +127,7 @@ inline std::string PortNameProblem(std::u16string_view name)
     if (name.size() > spoolernames::kMaxPortNameUnits)
         return "a port name is at most " + std::to_string(spoolernames::kMaxPortNameUnits) +
                " characters (UTF-16 units); this one has " + std::to_string(name.size());
-    return {};
+    return spoolernames::BlankEndsProblem("port", name);
 }
 
 // The scheme's length when the URL begins with http:// or https://, in any

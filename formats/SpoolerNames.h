@@ -1,11 +1,8 @@
-// The names of the spooler's objects (printers, ports, print monitors): each
-// is a registry key and the name of a folder below the system root, so it
-// holds no path separator, no ',' (the spooler's list separator) and no
-// control character, is not "." or "..", and is valid text. A new printer or
-// print monitor is also named without blanks around its name, and a print
-// monitor by what a file name takes (platform/spooler/NameRules.h). The
-// tools, the port configuration UI and the port monitor check names by these
-// rules.
+// The names of the spooler's objects (printers, ports, print monitors), in
+// the words of the tools, the port configuration UI and the port monitor: the
+// rules themselves are the spooler's (platform/spooler/NameRules.h). A new
+// printer, port or print monitor is also named without blanks around its
+// name, and a print monitor by what a file name takes.
 #pragma once
 
 #include <cstddef>
@@ -23,52 +20,12 @@ inline constexpr std::size_t kMaxPortNameUnits = 247;
 
 namespace detail {
 
-inline bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
-
-// A lone half of a surrogate pair: text that came from invalid UTF-8 or was
-// cut inside a character.
-inline bool HasLoneSurrogate(std::u16string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return true;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
-}
+using namerules::HasLoneSurrogate;
+using namerules::IsControl;
 
 inline std::string Quoted(std::u16string_view name) { return "'" + zq::WideToUtf8(std::u16string(name)) + "'"; }
 
 } // namespace detail
-
-// Why the text cannot name a spooler object of the kind ("printer", "port",
-// "print monitor"); empty when it can. How long a name may be is the owner's
-// to say.
-inline std::string NameProblem(std::string_view kind, std::u16string_view name)
-{
-    const std::string what(kind);
-    if (name.empty())
-        return "a " + what + " needs a name; the name is empty";
-    if (name == u"." || name == u"..")
-        return "a " + what + " cannot be named " + zq::WideToUtf8(std::u16string(name));
-    if (detail::HasLoneSurrogate(name))
-        return "a " + what +
-               " name must be valid text: the name is not valid UTF-8 (or holds half of a UTF-16 character)";
-    for (char16_t c : name) {
-        if (c == u'\\' || c == u'/' || c == u',')
-            return "a " + what + " name cannot hold '" + static_cast<char>(c) + "': \\, / and , are not allowed in " +
-                   what + " names";
-        if (detail::IsControl(c))
-            return "a " + what + " name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) +
-                   ")";
-    }
-    return {};
-}
 
 // Why a name given for a new object of the kind begins or ends with a blank:
 // the spooler keeps a name as given, so that it would name an object beside
@@ -82,14 +39,36 @@ inline std::string BlankEndsProblem(std::string_view kind, std::u16string_view n
            " with one); give it without the blanks around it";
 }
 
+// Why the text cannot name a spooler object of the kind ("printer", "port",
+// "print monitor"), in words; empty when it can. A name given to a new
+// object (`isNew`) may not begin or end with a blank either. How long a name
+// may be is the owner's to say.
+inline std::string NameProblem(std::string_view kind, std::u16string_view name, bool isNew = false)
+{
+    using namerules::NameFault;
+    const std::string what(kind);
+    const namerules::NameCheck check = namerules::CheckName(name, isNew);
+    switch (check.fault) {
+    case NameFault::None: return {};
+    case NameFault::Empty: return "a " + what + " needs a name; the name is empty";
+    case NameFault::Dots: return "a " + what + " cannot be named " + zq::WideToUtf8(std::u16string(name));
+    case NameFault::NotText:
+        return "a " + what +
+               " name must be valid text: the name is not valid UTF-8 (or holds half of a UTF-16 character)";
+    case NameFault::Separator:
+        return "a " + what + " name cannot hold '" + static_cast<char>(check.character) +
+               "': \\, / and , are not allowed in " + what + " names";
+    case NameFault::Control:
+        return "a " + what + " name cannot hold control characters (here " +
+               std::to_string(static_cast<int>(check.character)) + ")";
+    case NameFault::BlankEnds: return BlankEndsProblem(kind, name);
+    }
+    return {};
+}
+
 // Why the text cannot name a new printer; empty when it can. How long a
 // printer name may be is the spooler's to say.
-inline std::string PrinterNameProblem(std::u16string_view name)
-{
-    if (std::string problem = NameProblem("printer", name); !problem.empty())
-        return problem;
-    return BlankEndsProblem("printer", name);
-}
+inline std::string PrinterNameProblem(std::u16string_view name) { return NameProblem("printer", name, true); }
 
 // Why the text cannot name a new print monitor; empty when it can. Beyond the
 // printer-name rules a monitor name is held to what a file name takes.

@@ -38,6 +38,7 @@ std::string LoginName()
 constexpr std::int64_t kStampSettleNs = 100'000'000;
 
 constexpr char kLineBlanks[] = " \t\r";
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Whether an administrators file (one name per line) lists the user. Access
 // checks ask on every call, so the names are read once per settled version of
@@ -62,7 +63,11 @@ bool ListsName(const std::filesystem::path& file, const std::u16string& user)
         std::vector<std::u16string> names;
         std::ifstream in(file);
         std::string line;
-        while (std::getline(in, line)) {
+        for (bool firstLine = true; std::getline(in, line); firstLine = false) {
+            // An editor may begin a UTF-8 file with a byte-order mark, which is
+            // no part of the first name.
+            if (firstLine && line.rfind(kUtf8ByteOrderMark, 0) == 0)
+                line.erase(0, sizeof kUtf8ByteOrderMark - 1);
             // Blanks around a name, and the CR of a CRLF end, are no part of it.
             const std::size_t first = line.find_first_not_of(kLineBlanks);
             if (first == std::string::npos)

@@ -200,13 +200,32 @@ unfinished() {
   done < <("$zqspool" list 2>/dev/null)
   return 1
 }
+# Whether `zqspool list` names the printer at all.
+listed() {
+  local printer _rest out
+  out=$("$zqspool" list 2>/dev/null) || return 0
+  while IFS=$'\t' read -r printer _rest; do
+    [ "${printer,,}" != "${1,,}" ] || return 0
+  done <<<"$out"
+  return 1
+}
+# Ends the installation of the printer it added with one line: what failed,
+# or, when the printer is not there any more, that someone deleted it while
+# it was being installed (nothing of it is then left to take away).
+fail_installing() {
+  if [ -n "$added" ] && ! listed "$added"; then
+    added=""
+    fail "the printer $name was deleted while it was being installed; nothing of it is left (install it again to have it)"
+  fi
+  fail "$@"
+}
 on_exit() {
   local status=$?
   if [ "$status" -ne 0 ] && [ -z "$added" ] && [ -n "$adding" ] && unfinished "$adding"; then
     added=$adding
   fi
   if [ "$status" -ne 0 ] && [ -n "$added" ]; then
-    "$zqspool" delete-printer "$added" >/dev/null 2>&1 ||
+    "$zqspool" delete-printer "$added" >/dev/null 2>&1 || ! listed "$added" ||
       echo "add-sample-printer: the printer $added is left half installed (zqspool delete-printer removes it)" >&2
   fi
   rm -rf ${scratch:+"$scratch"} ${copy:+"$copy"} ${record:+"$record"} ${request:+"$request"}
@@ -340,8 +359,10 @@ adding=""
 # product line (u16 at byte 70); only that field is changed, should it name
 # another line.
 record=$(mktemp)
-"$zqspool" get-data "$name" ZQDeviceProperty >"$record" ||
-  fail "the installation of $name wrote no device-property record"
+said=$("$zqspool" get-data "$name" ZQDeviceProperty 2>&1 >"$record") || {
+  if [ -n "$said" ] && listed "$name"; then echo "$said" >&2; fi
+  fail_installing "the installation of $name wrote no device-property record"
+}
 # The record comes as hexadecimal bytes; the shell rewrites the two of the
 # line and writes the bytes back (no interpreter to start per printer).
 read -r -d '' -a bytes <"$record" || true
@@ -353,7 +374,10 @@ printf -v 'bytes[70]' '%02x' $((line_code & 255))
 printf -v 'bytes[71]' '%02x' $((line_code >> 8))
 printf -v escaped '\\x%s' "${bytes[@]}"
 printf "$escaped" >"$record" || fail "cannot set the product line of $name"
-"$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
+said=$("$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" 2>&1 >/dev/null) || {
+  if [ -n "$said" ] && listed "$name"; then echo "$said" >&2; fi
+  fail_installing "cannot set the product line of $name"
+}
 
 # The ink line's monitor stores the status of a printer it watches from the
 # start, so the paper dialogs show the tray's paper before any refresh: its
@@ -368,7 +392,7 @@ if [ "$line" = ink ]; then
   }
   put_out "$request" status_request
   "$driver_dir/ZQSTMMAIN" /FU 'C:\zqsamplestatus.req' >/dev/null ||
-    fail "the status monitor stored no status for $name"
+    fail_installing "the status monitor stored no status for $name"
   rm -f "$request"
   request=""
 fi

@@ -206,19 +206,6 @@ std::string KeyFailureWords(LONG failure)
            "error " + std::to_string(failure) + ")";
 }
 
-// Whether a new print monitor may take the name: one registry key, as a file
-// name takes it, without blanks around it.
-bool IsMonitorName(std::u16string_view name)
-{
-    namespace rules = zq::namerules;
-    const bool plain = std::none_of(name.begin(), name.end(), [](char16_t c) {
-        return c == u'\\' || c == u'/' || c == u',' || c < 0x20 || c == 0x7F;
-    });
-    return plain && name != u"." && name != u".." && name.size() <= rules::kMaxMonitorNameUnits &&
-           !rules::HasBlankEnds(name) && !rules::NotInFileNames(name) && name.back() != u'.' &&
-           !rules::IsDeviceName(name);
-}
-
 std::vector<std::u16string> MonitorPorts(const MONITOR2* table, HANDLE monitor)
 {
     DWORD needed = 0;
@@ -242,7 +229,7 @@ DWORD AddPrintMonitor(const std::u16string& name, const std::u16string& libraryP
 {
     if (name.empty() || libraryPath.empty())
         return ERROR_INVALID_PARAMETER;
-    if (!IsMonitorName(name))
+    if (!zq::namerules::IsNewMonitorName(name))
         return ERROR_INVALID_NAME;
     HKEY key = nullptr;
     const std::u16string path = std::u16string(kMonitorsKey) + u"\\" + name;

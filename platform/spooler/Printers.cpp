@@ -630,15 +630,12 @@ DWORD CheckNewPrinterName(const std::u16string& name)
 {
     if (name.size() > zq::kMaxPrinterNameChars)
         return ERROR_FILENAME_EXCED_RANGE;
-    if (name.empty() || name == u"." || name == u"..")
-        return ERROR_INVALID_PRINTER_NAME;
-    // The name is one registry key and one folder of the spool: no separators
-    // (and no comma, which marks the spool folders of long names); and it is
-    // kept as given, so blanks around it would make a printer beside the one
-    // without them.
-    const bool plain = std::none_of(name.begin(), name.end(),
-                                    [](char16_t c) { return c == u'\\' || c == u',' || c == u'/' || c < 0x20; });
-    return plain && !zq::namerules::HasBlankEnds(name) ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
+    switch (zq::namerules::CheckName(name, true).fault) {
+    case zq::namerules::NameFault::None: return ERROR_SUCCESS;
+    // Text that is not Unicode is refused as the registry refuses it.
+    case zq::namerules::NameFault::NotText: return ERROR_NO_UNICODE_TRANSLATION;
+    default: return ERROR_INVALID_PRINTER_NAME;
+    }
 }
 
 bool DriverExists(const std::u16string& driver)

@@ -419,7 +419,15 @@ struct SpoolJob {
     // Who cancelled the job while it was written or sent (it is then
     // JOB_STATUS_DELETING until its holder stops); empty otherwise.
     std::u16string cancelledBy;
+    // The job's writing is over but its spool file is not there (moved away
+    // or deleted behind the spooler's back): the job is listed with
+    // JOB_STATUS_ERROR, no bytes and kJobDataGoneText, and its data cannot be
+    // read (ReadSpoolJobBytes gives ERROR_FILE_NOT_FOUND).
+    bool dataGone = false;
 };
+
+// The status text of a job whose data is gone.
+inline constexpr char16_t kJobDataGoneText[] = u"its data is gone: its spool file was moved away or deleted";
 
 // The jobs of a printer in queue order (a Win32 code; the printer is named as
 // stored or in any case).
@@ -427,7 +435,8 @@ DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
 // The bytes of a job. A job's data is read only by its owner, SYSTEM and the
 // administrators; anyone else gets ERROR_ACCESS_DENIED (as GetJobW gives them
-// a job's record without its DEVMODE).
+// a job's record without its DEVMODE). ERROR_INVALID_PARAMETER for a job the
+// printer does not have, ERROR_FILE_NOT_FOUND for one whose data is gone.
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
 // What the spool holds a file as: a job's spool file, another file of its
 // folders (one no job holds, which only the spooler and administrators read),

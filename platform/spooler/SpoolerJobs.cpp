@@ -124,14 +124,26 @@ JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer
 }
 
 // A job still being written has its size recorded at its pages' ends only:
-// its spool file says how much it holds now.
-void TakeSpoolFileSize(const std::u16string& printer, JobRow& row)
+// its spool file says how much it holds now. A job whose writing is over
+// holds its data in its spool file; one whose file is gone (moved away or
+// deleted behind the spooler's back) can never print, and says so wherever
+// it is listed.
+void TakeSpoolFileState(const std::u16string& printer, JobRow& row)
 {
-    if ((row.job.status & JOB_STATUS_SPOOLING) == 0)
-        return;
     try {
+        const std::filesystem::path file = zq::SpoolFilePath(printer, row.job.id);
+        if ((row.job.status & JOB_STATUS_SPOOLING) == 0) {
+            struct stat status {};
+            if (::lstat(file.c_str(), &status) == 0 || errno != ENOENT)
+                return;
+            row.job.dataGone = true;
+            row.job.size = 0;
+            row.job.status |= JOB_STATUS_ERROR;
+            row.statusText = zq::kJobDataGoneText;
+            return;
+        }
         std::error_code ec;
-        const std::uintmax_t bytes = std::filesystem::file_size(zq::SpoolFilePath(printer, row.job.id), ec);
+        const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
         if (!ec && bytes > row.job.size)
             row.job.size = static_cast<DWORD>(std::min<std::uintmax_t>(bytes, 0xFFFFFFFFu));
     } catch (const std::exception&) {
@@ -149,7 +161,7 @@ DWORD LoadJobs(const std::u16string& printer, std::vector<JobRow>& rows)
     while (stmt.Step())
         rows.push_back(ReadJobRow(stmt, printer));
     for (auto& row : rows)
-        TakeSpoolFileSize(printer, row);
+        TakeSpoolFileState(printer, row);
     return stmt.Error();
 }
 
@@ -936,9 +948,11 @@ DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job)
         return rc;
     JobRow row;
     DWORD rc = LoadJob(stored, jobId, row);
-    if (rc == ERROR_SUCCESS)
-        job = row.job;
-    return rc;
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    TakeSpoolFileState(stored, row);
+    job = row.job;
+    return ERROR_SUCCESS;
 }
 
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes)
@@ -951,9 +965,16 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
         return rc;
     if (!MayReadJob(row.job))
         return ERROR_ACCESS_DENIED;
-    std::ifstream in(SpoolFilePath(stored, jobId), std::ios::binary | std::ios::ate);
-    if (!in)
-        return ERROR_FILE_NOT_FOUND;
+    const std::filesystem::path file = SpoolFilePath(stored, jobId);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) == 0 || errno != ENOENT)
+            return ERROR_READ_FAULT;
+        // A job that left the queue meanwhile takes its file with it: only a
+        // job still queued has lost its data.
+        return LoadJob(stored, jobId, row) == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER;
+    }
     // Read in one piece: a job holds every page's PNG, and a byte-wise read
     // of it costs as much as writing it did.
     const std::streamoff size = in.tellg();

@@ -297,6 +297,22 @@ TEST_F(PrinterInstallationTest, NewPrinterNamesWithBlanksAroundThemAreRefused)
     EXPECT_EQ(add(u"Ink F"), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
+// A control character in a new printer's name is refused, whether C0, DEL or
+// C1 (U+0080 to U+009F, which a terminal acts on as on C0 ones); the
+// characters either side of those ranges are a name's own.
+TEST_F(PrinterInstallationTest, NewPrinterNamesWithControlCharactersAreRefused)
+{
+    const auto add = [](const std::u16string& name) {
+        Printer printer;
+        printer.h = AddGatedPrinter(name);
+        return printer.h ? ERROR_SUCCESS : GetLastError();
+    };
+    for (const char16_t* name : {u"Ink\u001FF", u"Ink\u007FF", u"Ink\u0080F", u"c1\u0085x", u"Ink\u009FF"})
+        EXPECT_EQ(add(name), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME)) << zq::WideToUtf8(name);
+    for (const char16_t* name : {u"Ink~F", u"Ink\u00A0F", u"Ink\u00A1F"})
+        EXPECT_EQ(add(name), static_cast<DWORD>(ERROR_SUCCESS)) << zq::WideToUtf8(name);
+}
+
 // A print monitor's name is one a file name takes, without blanks around it,
 // and at most as long as its registry key's name may be.
 TEST_F(PrinterInstallationTest, PrintMonitorNamesAreNamesAFileTakes)
@@ -322,6 +338,9 @@ TEST_F(PrinterInstallationTest, PrintMonitorNamesAreNamesAFileTakes)
         {u"LPT9", ERROR_INVALID_NAME},
         {u"COM0", ERROR_INVALID_NAME},
         {u"Monitor.", ERROR_INVALID_NAME},
+        {u"M\u007F", ERROR_INVALID_NAME},
+        {u"M\u0085", ERROR_INVALID_NAME},
+        {u"M\u009F", ERROR_INVALID_NAME},
         {std::u16string(256, u'm'), ERROR_INVALID_NAME},
         {std::u16string(255, u'm'), ERROR_SUCCESS},
         {u"CONSOLE", ERROR_SUCCESS},

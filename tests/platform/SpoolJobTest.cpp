@@ -161,6 +161,60 @@ TEST_F(SpoolJobTest, JobBytesAndRecordAreStored)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A queued job whose spool file went behind the spooler's back can never
+// print: every view of it (GetJobW, EnumJobsW, the despooler's list and job)
+// shows it as an error without bytes, with the words why, while its stored
+// status stays its own; its data cannot be read, which is told apart from a
+// job that is not there. Its file back, it is whole again.
+TEST_F(SpoolJobTest, AJobWhoseSpoolFileIsGoneShowsAnErrorAndSaysItsDataIsGone)
+{
+    const DWORD id = StartJob(printer.h, u"Gone");
+    ASSERT_NE(id, 0u);
+    WritePage(printer.h, "the job's page");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    const std::filesystem::path file = zq::SpoolFilePath(kSpoolJobPrinter, id);
+    const std::filesystem::path away = root.path() / "away.spl";
+    std::filesystem::rename(file, away);
+
+    std::vector<BYTE> two = GetJob(printer.h, id, 2);
+    const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+    EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    EXPECT_EQ(info->Size, 0u);
+    ASSERT_NE(info->pStatus, nullptr);
+    EXPECT_EQ(std::u16string(info->pStatus), zq::kJobDataGoneText);
+    DWORD needed = 0, returned = 0;
+    EnumJobsW(printer.h, 0, 10, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> listed(needed);
+    ASSERT_TRUE(EnumJobsW(printer.h, 0, 10, 1, listed.data(), needed, &needed, &returned));
+    ASSERT_EQ(returned, 1u);
+    const auto* one = reinterpret_cast<const JOB_INFO_1W*>(listed.data());
+    EXPECT_EQ(one->Status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    ASSERT_NE(one->pStatus, nullptr);
+    EXPECT_EQ(std::u16string(one->pStatus), zq::kJobDataGoneText);
+    std::vector<zq::SpoolJob> jobs;
+    ASSERT_EQ(zq::ListSpoolJobs(kSpoolJobPrinter, jobs), ERROR_SUCCESS);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].dataGone);
+    zq::SpoolJob job;
+    ASSERT_EQ(zq::GetSpoolJob(kSpoolJobPrinter, id, job), ERROR_SUCCESS);
+    EXPECT_TRUE(job.dataGone);
+    EXPECT_EQ(job.size, 0u);
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, id, bytes), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, id + 1, bytes), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // What is shown was never stored: a pause keeps the job's own status.
+    ASSERT_TRUE(SetJobW(printer.h, id, 0, nullptr, JOB_CONTROL_PAUSE)) << GetLastError();
+    std::filesystem::rename(away, file);
+    two = GetJob(printer.h, id, 2);
+    info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+    EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_PAUSED));
+    EXPECT_EQ(info->Size, 14u);
+    EXPECT_EQ(info->pStatus, nullptr);
+    ASSERT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, id, bytes), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the job's page");
+}
+
 TEST_F(SpoolJobTest, SpoolingJobShowsLiveSizeAndStatus)
 {
     DWORD id = StartJob(printer.h, u"Live");

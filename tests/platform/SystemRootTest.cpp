@@ -84,6 +84,26 @@ TEST(Identity, AdministratorsAreReadWithoutTheBlanksAroundTheirNames)
     EXPECT_FALSE(IsAdministrator(u""));
 }
 
+// An editor that saves UTF-8 with a byte-order mark puts it before the first
+// name: the mark is no part of that name, and only the file's start has one.
+TEST(Identity, AByteOrderMarkAtTheStartOfTheAdministratorsFileIsNoPartOfTheFirstName)
+{
+    test::ScopedSystemRoot root;
+    EXPECT_FALSE(IsAdministrator(u"kate"));
+    for (const char* file : {"\xEF\xBB\xBFkate\nlou\n", "\xEF\xBB\xBF kate \r\nlou\r\n", "\xEF\xBB\xBF\nkate\nlou"}) {
+        SCOPED_TRACE(file);
+        test::WriteFileBytes(root.path() / "admins", file);
+        EXPECT_TRUE(IsAdministrator(u"kate"));
+        EXPECT_TRUE(IsAdministrator(u"lou"));
+        EXPECT_FALSE(IsAdministrator(u"\uFEFFkate"));
+        EXPECT_FALSE(IsAdministrator(u"mia"));
+    }
+    // A mark further on is a character of the name it stands in.
+    test::WriteFileBytes(root.path() / "admins", "kate\n\xEF\xBB\xBFlou\n");
+    EXPECT_TRUE(IsAdministrator(u"\uFEFFlou"));
+    EXPECT_FALSE(IsAdministrator(u"lou"));
+}
+
 TEST(Identity, AdministratorsFollowChangesOfTheFileAndTheRoot)
 {
     {

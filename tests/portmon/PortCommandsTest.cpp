@@ -131,19 +131,16 @@ TEST_F(PortCommandsTest, AddPortRefusesBadNamesAndDuplicates)
 TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)
 {
     HANDLE xcv = OpenXcv(u"");
-    const std::u16string refused[] = {u"../../../tmp/evil",
-                                      u"a/b",
-                                      u"a\\b",
-                                      u"a,b",
-                                      u".",
-                                      u"..",
-                                      u"tab\there",
-                                      std::u16string(u"lone") + char16_t(0xD800)};
+    const std::u16string refused[] = {u"../../../tmp/evil", u"a/b", u"a\\b", u"a,b", u".", u"..", u"tab\there",
+                                      u"del\u007F", u"c1\u0085x", u"c1\u009F",
+                                      std::u16string(u"lone") + char16_t(0xD800),
+                                      // Kept as given, these would be ports beside PORT1.
+                                      u" PORT1", u"PORT1 ", u"\u00A0PORT1", u"PORT1\u3000"};
     for (const std::u16string& name : refused) {
         EXPECT_EQ(NameCommand(xcv, u"AddPort", name), static_cast<DWORD>(ERROR_INVALID_NAME)) << zq::WideToUtf8(name);
         EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + name)) << zq::WideToUtf8(name);
     }
-    for (const std::u16string name : {u"...", u"Q-1 .x", u"Drucker \u00e4"})
+    for (const std::u16string name : {u"...", u"Q-1 .x", u"Drucker \u00e4", u"a\u00A0b", u"~\u00A1"})
         EXPECT_EQ(NameCommand(xcv, u"AddPort", name), 0u) << zq::WideToUtf8(name);
 }
 

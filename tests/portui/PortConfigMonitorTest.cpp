@@ -154,6 +154,10 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
         // One past either end of a port number (the ends are taken below).
         {kPortConfigMonitorHost, u"print.example:0", kUrlWarning},
         {kPortConfigMonitorHost, u"print.example:65536", kUrlWarning},
+        // '::' stands for one group at least: eight groups beside it, or six
+        // and an IPv4 address (two), are one too many.
+        {kPortConfigMonitorHost, u"[1:2:3:4::5:6:7:8]", kUrlWarning},
+        {kPortConfigMonitorHost, u"[1:2:3:4:5:6::7.8.9.10]:8080", kUrlWarning},
         {kPortConfigMonitorDomain, u"", kDomainWarning},
         {kPortConfigMonitorDomain, std::u16string(64, u'd'), kDomainWarning},
         {kPortConfigMonitorDomain, u"-corp.example", kDomainWarning},
@@ -204,6 +208,9 @@ TEST_F(PortConfigMonitorTest, LongestAndUnusualAcceptedEntriesAreStored)
         {u"h", Labels(255), u"255.255.255.255"},
         {u"a_b-c.d:1", u"a", u"1.2.3.4"},
         {u"h:65535", u"a", u"1.2.3.4"},
+        {u"[1:2:3:4:5:6:7::]", u"a", u"1.2.3.4"},
+        {u"[::2:3:4:5:6:7:8]:8443", u"a", u"1.2.3.4"},
+        {u"[1:2:3:4:5::6.7.8.9]", u"a", u"1.2.3.4"},
     };
     AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example", .address = u"10.0.0.1"});
     for (const Case& c : cases) {

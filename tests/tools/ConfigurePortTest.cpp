@@ -38,9 +38,10 @@ protected:
         ASSERT_EQ(added.exitCode, 0) << added.err;
     }
 
-    std::string Stored(const char* name) const
+    std::string Stored(const char* name, const std::string& port = "QP1") const
     {
-        const std::u16string key = std::u16string(zq::kMonitorsKey) + u"\\Orvix_Quillon\\Ports\\QP1";
+        const std::u16string key = std::u16string(zq::kMonitorsKey) + u"\\Orvix_Quillon\\Ports\\" +
+                                   zq::Utf8ToWide(port);
         std::vector<char16_t> buffer(261, 0);
         DWORD bytes = static_cast<DWORD>(buffer.size() * 2);
         if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), zq::Utf8ToWide(name).c_str(), RRF_RT_REG_SZ, nullptr,
@@ -105,6 +106,9 @@ TEST_F(ConfigurePortTest, RefusedEntriesGiveTheDialogsMessageOnceAndStoreNothing
         {{"--url", "http://h..x/QuillonWeb"},
          "Enter the URL in Server URL. (--url http://h..x/QuillonWeb: the server name h..x has an empty part (a dot "
          "at its start or end, or two dots together))"},
+        {{"--url", "http://[1:2:3:4::5:6:7:8]/QuillonWeb"},
+         "Enter the URL in Server URL. (--url http://[1:2:3:4::5:6:7:8]/QuillonWeb: [1:2:3:4::5:6:7:8] is no IPv6 "
+         "address (eight groups of up to four hex digits parted by ':', or fewer around one '::'))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[1]);
@@ -122,7 +126,10 @@ TEST_F(ConfigurePortTest, RefusedEntriesGiveTheDialogsMessageOnceAndStoreNothing
 // every entry that checks it: add-port, and configure-port, which enters the
 // values in the port's dialog. The domain: 255 characters in all, 63 a part;
 // the server: 128 characters in the dialog's box, a URL of 259 units for
-// add-port; the server's port number: 1 to 65535 for both.
+// add-port (the dialog's box holds no server that long); the server's port
+// number: 1 to 65535 for both; an IPv6 address: eight groups, of which '::'
+// stands for one at least (RFC 4291), an IPv4 address at its end counting
+// two.
 TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePastItThroughEveryEntry)
 {
     const std::string part63(63, 'd');
@@ -152,6 +159,12 @@ TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePas
         {"port number 1", "--url", "http://print.example:1/QuillonWeb", true, true},
         {"port number 65535", "--url", "https://print.example:65535/QuillonWeb", true, true},
         {"port number 65536", "--url", "https://print.example:65536/QuillonWeb", false, false},
+        {"IPv6 address of seven groups beside '::'", "--url", "http://[1:2:3:4:5:6:7::]/QuillonWeb", true, true},
+        {"IPv6 address of eight groups beside '::'", "--url", "http://[1:2:3:4::5:6:7:8]/QuillonWeb", false, false},
+        {"IPv6 address of five groups and IPv4 beside '::'", "--url", "https://[1:2:3:4:5::6.7.8.9]:8443/QuillonWeb",
+         true, true},
+        {"IPv6 address of six groups and IPv4 beside '::'", "--url", "https://[1:2:3:4:5:6::7.8.9.10]/QuillonWeb",
+         false, false},
     };
     int port = 0;
     for (const Case& c : cases) {
@@ -173,9 +186,35 @@ TEST_F(ConfigurePortTest, EachLimitOfAPortsValuesHoldsAtItsValueAndRefusesOnePas
         EXPECT_EQ(Stored(std::string(c.option) == "--url" ? "URL1" : "DomainName"), c.value);
         ASSERT_EQ(Zqspool({"configure-port", "QP1", "--url", kStoredUrl, "--domain", "corp.example"}).exitCode, 0);
     }
-    // add-port takes a URL up to the 259 units of the port's configuration.
-    EXPECT_EQ(Zqspool({"add-port", "QL259", "--monitor", kMonitor, "--url", url259}).exitCode, 0);
-    EXPECT_NE(Zqspool({"add-port", "QL260", "--monitor", kMonitor, "--url", url259 + "b"}).exitCode, 0);
+    // add-port takes a URL up to the 259 units of the port's configuration,
+    // in either scheme, the fixed path it adds to a URL without one counted.
+    const std::string tooLong = "--url must be an http:// or https:// address of at most 259 characters";
+    const std::string noRoom = "--url: with the fixed path /QuillonWeb added, the server URL is 260 characters "
+                               "(UTF-16 units), more than the 259 a port's URL may have";
+    const struct {
+        std::string url;
+        std::string stored; // empty: refused with `why`
+        std::string why;
+    } urls[] = {
+        {url259, url259, ""},
+        {"https://" + std::string(240, 'h') + "/QuillonWeb", "https://" + std::string(240, 'h') + "/QuillonWeb", ""},
+        {"http://" + std::string(241, 'h'), url259, ""},
+        {"http://" + std::string(242, 'h') + "/QuillonWeb", "", tooLong},
+        {"https://" + std::string(241, 'h') + "/QuillonWeb", "", tooLong},
+        {"http://" + std::string(242, 'h'), "", noRoom},
+    };
+    for (const auto& row : urls) {
+        SCOPED_TRACE(row.url.size());
+        const std::string name = "QU" + std::to_string(++port);
+        const auto added = Zqspool({"add-port", name, "--monitor", kMonitor, "--url", row.url});
+        if (row.stored.empty()) {
+            EXPECT_EQ(added.exitCode, 1);
+            EXPECT_EQ(added.err, "zqspool: add-port: " + row.why + "\n");
+            continue;
+        }
+        EXPECT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_EQ(Stored("URL1", name), row.stored);
+    }
 }
 
 TEST_F(ConfigurePortTest, FailuresBeforeTheDialogAreOneLineErrors)

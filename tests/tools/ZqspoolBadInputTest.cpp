@@ -155,6 +155,27 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"add-port: a port name cannot hold ','"}},
         {{"add-port", "Q\t2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
          {"add-port: a port name cannot hold control characters (here 9)"}},
+        // C1 controls (U+0080 to U+009F) are refused as C0 ones are, by every
+        // kind of name, and never written raw.
+        {{"add-printer",
+          "c1\xC2\x85"
+          "x",
+          "--driver", "ORVIX Universal Driver", "--port", "FILE:"},
+         {"add-printer: a printer name cannot hold control characters (here 133)"},
+         {"\xC2\x85"}},
+        {{"add-port", "Q\xC2\x80", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot hold control characters (here 128)"},
+         {"\xC2\x80"}},
+        {{"add-monitor", "M\xC2\x9F", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
+         {"add-monitor: a print monitor name cannot hold control characters (here 159)"},
+         {"\xC2\x9F"}},
+        // Kept as given, such a name would make a port beside QP1.
+        {{"add-port", " QP1", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot begin or end with a blank (' QP1' begins with one); give it without the "
+          "blanks around it"}},
+        {{"add-port", "QP1 ", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot begin or end with a blank ('QP1 ' ends with one); give it without the "
+          "blanks around it"}},
         // A URL no job could connect to, named by what is wrong with it.
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:99999"},
          {"add-port: --url: the port number 99999 is not between 1 and 65535"}},
@@ -179,6 +200,9 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"add-port: --url: [::1::2] is no IPv6 address"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://[::1:1.2.3.4.5]/QuillonWeb"},
          {"add-port: --url: [::1:1.2.3.4.5] is no IPv6 address"}},
+        // '::' stands for one group at least: eight groups beside it are one too many.
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://[1:2:3:4::5:6:7:8]/QuillonWeb"},
+         {"add-port: --url: [1:2:3:4::5:6:7:8] is no IPv6 address"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://::1:8080"},
          {"holds more than one ':' (an IPv6 address is written in brackets)"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://a b/QuillonWeb"},

@@ -260,3 +260,43 @@ TEST_F(ZqspoolJobDataTest, NoCommandWritesItsOutputIntoTheSpool)
     EXPECT_EQ(data.exitCode, 0) << data.err;
     EXPECT_TRUE(data.out == stream) << "job-data wrote " << data.out.size() << " bytes of " << stream.size();
 }
+
+// A job whose spool file was moved away behind the spooler's back can never
+// print: the queue and the job's data say alike that its data is gone, to
+// the owner and an administrator, and the job stays listed until cancel-job
+// removes it. With its file back in place it is whole again.
+TEST_F(ZqspoolJobDataTest, AJobWhoseSpoolFileWasMovedAwaySaysItsDataIsGoneWhereverItIsAskedFor)
+{
+    const std::string stream = zq::test::ReadFileBytes(spoolFile);
+    const std::string queued = "1\tstatus=queued\tsize=" + std::to_string(stream.size()) +
+                               "\tpages=1\tuser=bob\tdocument=bobdoc.txt\n";
+    ASSERT_EQ(As("bob", {"jobs", "Page"}).out, queued);
+    const std::string gone = "its data is gone: its spool file was moved away or deleted (cancel-job removes the job)";
+    const fs::path away = dir.path() / "away.spl";
+    fs::copy_file(spoolFile, away);
+    fs::remove(spoolFile);
+    for (const char* user : {"bob", "root"}) {
+        SCOPED_TRACE(user);
+        const ProcessResult jobs = As(user, {"jobs", "Page"});
+        EXPECT_EQ(jobs.exitCode, 0) << jobs.err;
+        EXPECT_EQ(jobs.out, "1\tstatus=error\tsize=0\tpages=0\tuser=bob\tdocument=bobdoc.txt\t" + gone + "\n");
+        const ProcessResult data = As(user, {"job-data", "Page", "1"});
+        EXPECT_EQ(data.exitCode, 1);
+        EXPECT_EQ(data.out, "");
+        EXPECT_EQ(data.err, "zqspool: job-data: Page job 1: " + gone + "\n");
+    }
+    // Another user learns no more of the job than before.
+    EXPECT_EQ(As("carol", {"job-data", "Page", "1"}).err,
+              std::string("zqspool: job-data: Page job 1: ") + kOwnerOnly + "\n");
+
+    fs::copy_file(away, spoolFile);
+    EXPECT_EQ(As("bob", {"jobs", "Page"}).out, queued);
+    EXPECT_TRUE(As("bob", {"job-data", "Page", "1"}).out == stream);
+
+    fs::remove(spoolFile);
+    const ProcessResult cancel = As("bob", {"cancel-job", "Page", "1"});
+    EXPECT_EQ(cancel.exitCode, 0) << cancel.err;
+    EXPECT_EQ(As("bob", {"jobs", "Page"}).out, "no jobs on Page\n");
+    EXPECT_EQ(As("bob", {"job-data", "Page", "1"}).err,
+              "zqspool: job-data: Page job 1: not found: the printer has no such job\n");
+}

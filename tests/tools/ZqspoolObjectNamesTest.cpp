@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -52,6 +53,26 @@ TEST(ZqspoolObjectNamesTest, APrinterNameWithBlanksAroundItIsRefusedBesideThePri
     const ProcessResult inside = Zqspool(
         {"add-printer", "Ink F", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
     EXPECT_EQ(inside.exitCode, 0) << inside.err;
+}
+
+// A printer named before control characters were refused (its record as an
+// earlier version left it) still lists on one line, each control written as
+// `jobs` writes it.
+TEST(ZqspoolObjectNamesTest, APrinterNamedWithControlCharactersBeforeTheyWereRefusedListsOnOneLine)
+{
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv admin("ZQ_USER", "root");
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    const std::string key = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Old\xC2\x85"
+                            "C1\x7F";
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"Port", "FILE:"},
+                                      std::pair<std::string, std::string>{"Printer Driver", "Old\nDriver"}}) {
+        const ProcessResult added = Zqspool({"reg", "add", key, name, "--string", value});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    const ProcessResult listed = Zqspool({"list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "Old\\xc2\\x85C1\\x7f\tdriver=Old\\nDriver\tport=FILE:\tjobs=0\n");
 }
 
 TEST(ZqspoolObjectNamesTest, APrintMonitorNameIsOneAFileNameTakesAndSaysItsLimit)

@@ -243,6 +243,77 @@ TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAn
     }
 }
 
+// Each end of the sizes a custom paper takes, through every door to it: the
+// main page's "Custom..." button (2920), the paper size list's custom entry
+// and, on the page line, the Paper Handling page's "Custom Paper Size..."
+// button (8472, whose dialog 8470 checks the paper source's limits). 50.0 and
+// 400.0 mm are taken as a width and as a length; a tenth of a millimetre
+// beyond either is refused with the dialog's notice, and nothing is stored.
+TEST_F(ZqspoolPrintSettingsTest, EachEndOfTheCustomSizeIsTakenAndATenthBeyondItRefusedThroughEveryDoor)
+{
+    struct Size {
+        std::string width;
+        std::string length;
+        // The size stored, in tenths of a millimetre; 0: refused.
+        short storedWidth;
+        short storedLength;
+    };
+    const Size sizes[] = {
+        {"50.0", "400.0", 500, 4000}, {"400.0", "50.0", 4000, 500}, {"49.9", "200.0", 0, 0},
+        {"400.1", "200.0", 0, 0},     {"200.0", "49.9", 0, 0},      {"200.0", "400.1", 0, 0},
+    };
+    struct Door {
+        std::string printer;
+        std::string what;
+        std::vector<std::string> opening;
+    };
+    std::vector<Door> doors;
+    for (const SamplePaperSizes& sample : kSamplePaperSizes) {
+        doors.push_back({sample.printer, "Custom...", {"--click", "2920"}});
+        doors.push_back({sample.printer,
+                         "the list's custom entry",
+                         {"--select", "1006=" + std::to_string(sample.custom), "--answer", "ok"}});
+    }
+    doors.push_back({"Page", "Custom Paper Size...", {"--page", "4", "--click", "8472"}});
+    for (const Door& door : doors) {
+        bool standardPaper = false;
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(door.printer + " through " + door.what + ": " + size.width + " x " + size.length);
+            // A standard paper stored first: the list's custom entry opens
+            // its dialog only when chosen anew, and a refusal leaves these.
+            if (!standardPaper) {
+                ASSERT_EQ(Zqspool({"properties", door.printer, "--select", "1006=0", "--ok"}).exitCode, 0);
+            }
+            standardPaper = size.storedWidth == 0;
+            const std::vector<BYTE> before = zq::test::UserPreferences(door.printer);
+            ASSERT_GE(before.size(), sizeof(DEVMODEW));
+            std::vector<std::string> args = {"properties", door.printer};
+            args.insert(args.end(), door.opening.begin(), door.opening.end());
+            args.insert(args.end(),
+                        {"--text", "2923=" + size.width, "--text", "2925=" + size.length, "--click", "1", "--ok"});
+            const ProcessResult r = Zqspool(args);
+            if (size.storedWidth == 0) {
+                EXPECT_EQ(r.exitCode, 1) << r.out;
+                EXPECT_NE(r.err.find("refuses OK: A custom paper size of " + size.width + " mm x " + size.length +
+                                     " mm is outside the sizes the printer takes. Type a width from 50.0 mm to 400.0 "
+                                     "mm and a length from 50.0 mm to 400.0 mm.\n"),
+                          std::string::npos)
+                    << r.err;
+                EXPECT_EQ(zq::test::UserPreferences(door.printer), before) << "nothing is stored";
+                continue;
+            }
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("stored: printing preferences"), std::string::npos) << r.out;
+            const std::vector<BYTE> after = zq::test::UserPreferences(door.printer);
+            ASSERT_GE(after.size(), sizeof(DEVMODEW));
+            const auto* dm = reinterpret_cast<const DEVMODEW*>(after.data());
+            EXPECT_EQ(dm->dmPaperSize, DMPAPER_USER);
+            EXPECT_EQ(dm->dmPaperWidth, size.storedWidth);
+            EXPECT_EQ(dm->dmPaperLength, size.storedLength);
+        }
+    }
+}
+
 TEST_F(ZqspoolPrintSettingsTest, TheUserPaperSizeDialogOfTheCustomSizeSetsTheSizeAndItsCancelKeepsThePaper)
 {
     for (const SamplePaperSizes& sample : kSamplePaperSizes) {

@@ -832,3 +832,38 @@ TEST_F(ZqspoolSampleInstallTest, APrinterOfAnEarlierDriverReadsTheNewModelsOnceT
         EXPECT_NE(zq::test::ReadFileBytes(copy).find(" z=\"4\""), std::string::npos) << copy;
     }
 }
+
+// A printer that someone deletes while the script installs it: the
+// installation ends saying so in one line, not that a record is missing nor
+// that the printer is left half installed, for nothing of it is left; and the
+// next installation of the name makes it whole.
+TEST_F(ZqspoolSampleInstallTest, APrinterDeletedWhileItIsInstalledIsSaidToBeDeleted)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    zq::test::ScopedEnv admin("ZQ_USER", "root");
+    // A build whose zqspool deletes the printer just before the installation's
+    // command named by ZQ_TEST_DELETE_BEFORE reaches it.
+    zq::test::ScopedTempDir build;
+    fs::create_directories(build.path() / "tools/zqspool");
+    fs::create_directory_symlink(ZQ_BUILD_LIB_DIR, build.path() / "lib");
+    const fs::path zqspool = build.path() / "tools/zqspool/zqspool";
+    zq::test::WriteFileBytes(zqspool, "#!/bin/bash\n"
+                                      "if [ \"$1\" = \"$ZQ_TEST_DELETE_BEFORE\" ]; then\n"
+                                      "  \"" ZQSPOOL_PATH "\" delete-printer \"$2\" >/dev/null || exit 99\n"
+                                      "fi\n"
+                                      "exec \"" ZQSPOOL_PATH "\" \"$@\"\n");
+    fs::permissions(zqspool, fs::perms::owner_all);
+    for (const std::string command : {"get-data", "set-data"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = InstallArgs("Gone", "page", build.path());
+        args.insert(args.begin(), "ZQ_TEST_DELETE_BEFORE=" + command);
+        const ProcessResult r = zq::test::RunProgram("/usr/bin/env", args);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_EQ(r.err, "add-sample-printer: the printer Gone was deleted while it was being installed; nothing of "
+                         "it is left (install it again to have it)\n");
+        EXPECT_EQ(ListedLine("Gone"), "");
+    }
+    const ProcessResult again = zq::test::AddSamplePrinter("Gone", "page");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(RecordedLine("Gone"), 2);
+}

@@ -93,6 +93,9 @@ DWORD PagesOf(const std::u16string& printer, const zq::SpoolJob& job)
     return RecordStreamPages(bytes).value_or(job.pages);
 }
 
+// What `jobs` and `job-data` say of a job whose data is gone, and what to do.
+std::string DataGoneWords() { return Narrow(zq::kJobDataGoneText) + " (cancel-job removes the job)"; }
+
 int RunJobs(const Args& args)
 {
     if (args.size() != 1)
@@ -106,9 +109,10 @@ int RunJobs(const Args& args)
     if (jobs.empty())
         std::printf("no jobs on %s\n", args[0].c_str());
     for (const auto& job : jobs)
-        std::printf("%u\tstatus=%s\tsize=%u\tpages=%u\tuser=%s\tdocument=%s\n", job.id, StatusWords(job.status).c_str(),
-                    job.size, PagesOf(printer, job), OneLineField(Narrow(job.user)).c_str(),
-                    OneLineField(Narrow(job.document)).c_str());
+        std::printf("%u\tstatus=%s\tsize=%u\tpages=%u\tuser=%s\tdocument=%s%s\n", job.id,
+                    StatusWords(job.status).c_str(), job.size, PagesOf(printer, job),
+                    OneLineField(Narrow(job.user)).c_str(), OneLineField(Narrow(job.document)).c_str(),
+                    job.dataGone ? ("\t" + DataGoneWords()).c_str() : "");
     return 0;
 }
 
@@ -136,8 +140,10 @@ int RunJobData(const Args& args)
     std::vector<BYTE> bytes;
     const std::string what = "job-data: " + args[0] + " job " + std::to_string(id);
     if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS) {
-        if (rc == ERROR_INVALID_PARAMETER || rc == ERROR_FILE_NOT_FOUND)
+        if (rc == ERROR_INVALID_PARAMETER)
             return Fail(what, "not found: the printer has no such job");
+        if (rc == ERROR_FILE_NOT_FOUND)
+            return Fail(what, DataGoneWords());
         if (rc == ERROR_ACCESS_DENIED)
             return Fail(what, kOwnerOnlyData);
         return FailCode(what, rc);

@@ -18,6 +18,7 @@
 
 #include "formats/JobRecords.h"
 #include "formats/PortAddress.h"
+#include "formats/PortFieldRules.h"
 #include "formats/SpoolerNames.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -416,8 +417,13 @@ int RunAddPort(const Args& args)
     // Every job on the port would fail on an address no connection can take.
     if (const std::string problem = zq::portaddress::ServerUrlProblem(Wide(url)); !problem.empty())
         return Fail("add-port", "--url: " + problem);
-    if (Wide(serverUrl).size() > kUrlChars)
-        return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
+    // A URL given without the fixed path may be short enough and still not
+    // leave room for it.
+    if (const std::size_t units = Wide(serverUrl).size(); units > kUrlChars)
+        return Fail("add-port", "--url: with the fixed path " + Narrow(zq::portui::kFixedServerPath) +
+                                    " added, the server URL is " + std::to_string(units) +
+                                    " characters (UTF-16 units), more than the " + std::to_string(kUrlChars) +
+                                    " a port's URL may have");
     // Checked as the port's dialog checks it, so that the dialog takes the
     // port's values as they are stored.
     if (const std::string problem = zq::portaddress::DomainProblem(Wide(domain)); !domain.empty() && !problem.empty())

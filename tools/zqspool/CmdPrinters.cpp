@@ -236,9 +236,12 @@ int RunList(const Args& args)
     auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
     if (returned == 0)
         std::printf("no printers (add-printer adds one)\n");
+    // A name stored before its control characters were refused still lists
+    // on one line, written as `jobs` writes them.
     for (DWORD i = 0; i < returned; ++i)
-        std::printf("%s\tdriver=%s\tport=%s\tjobs=%u%s\n", Narrow(printers[i].pPrinterName).c_str(),
-                    Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(), printers[i].cJobs,
+        std::printf("%s\tdriver=%s\tport=%s\tjobs=%u%s\n", OneLineField(Narrow(printers[i].pPrinterName)).c_str(),
+                    OneLineField(Narrow(printers[i].pDriverName)).c_str(),
+                    OneLineField(Narrow(printers[i].pPortName)).c_str(), printers[i].cJobs,
                     InstallationWords(printers[i]).c_str());
     return 0;
 }
