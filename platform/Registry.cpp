@@ -20,6 +20,7 @@
 #include "platform/Identity.h"
 #include "platform/RegistryDatabase.h"
 #include "platform/RegistryJournal.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/WideString.h"
 
 #ifndef ERROR_DATATYPE_MISMATCH
@@ -440,6 +441,10 @@ void JournalScope::Committed()
         pending_ = {};
         return;
     }
+    // Written, and not yet in the journal: the moment a put-back that did
+    // not wait for the write would miss it.
+    for (const JournalValue& value : pending_.values)
+        zq::StoreWriteTestPoint("registry", zq::Utf8ToWide(value.name));
     std::lock_guard lock(gJournalMutex);
     if (!gJournal || !gJournal->recording) {
         pending_ = {};

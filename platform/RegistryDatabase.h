@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/StoreWriteGate.h"
 #include "platform/WinTypes.h"
 
 struct sqlite3;
@@ -103,6 +104,9 @@ public:
 
 private:
     Database& db_;
+    // Taken before the connection: a put-back never waits on the connection
+    // for a thread that the stopped stores hold.
+    StoreWriteScope access_;
     std::unique_lock<std::recursive_mutex> lock_;
     bool write_;
     bool counted_ = false;

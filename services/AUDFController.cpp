@@ -4,6 +4,7 @@
 #include "platform/Handles.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
@@ -166,6 +167,9 @@ LONG CAUDFController::DeleteKey(HKEY root, LPCWSTR subKey)
 {
     if (root == nullptr || !LibraryReady() || entries_.deleteKey == nullptr)
         return ERROR_INVALID_DATA;
+    // The library writes the store and lets it go before the journal hears
+    // of the deleted key: one access under way until it has.
+    const zq::StoreWriteScope deleting;
     const std::u16string path = PathBelow(root, subKey);
     // While the journal records: the values the key holds go with it.
     std::vector<std::pair<std::u16string, StoreJournal::SValue>> values;
@@ -256,6 +260,10 @@ LONG CAUDFController::SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWOR
         StoreJournal::SValue after{type, data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>()};
         StoreJournal::NoteValue(JournalLibrary(), path->second, valueName ? valueName : u"", before, after);
     }
+    // Set in the open store, not yet in its file: that is written when the
+    // key is closed.
+    if (rc == ERROR_SUCCESS && valueName)
+        zq::StoreWriteTestPoint("storevalue", valueName);
     return rc;
 }
 

@@ -138,6 +138,13 @@ CStoreWriteJournal::~CStoreWriteJournal()
 
 void CStoreWriteJournal::PutBack(std::vector<std::string>& left)
 {
+    std::vector<std::string> unwritten;
+    PutBack(left, unwritten);
+    left.insert(left.end(), unwritten.begin(), unwritten.end());
+}
+
+void CStoreWriteJournal::PutBack(std::vector<std::string>& changed, std::vector<std::string>& unwritten)
+{
     if (!state_)
         return;
     SState written;
@@ -165,7 +172,7 @@ void CStoreWriteJournal::PutBack(std::vector<std::string>& left)
     if (FAILED(ready)) {
         for (const auto& entry : written.values)
             if (entry.second.before != entry.second.after)
-                left.push_back(shown(entry.second));
+                unwritten.push_back(shown(entry.second));
         return;
     }
     std::vector<std::u16string> deleted, created;
@@ -187,9 +194,10 @@ void CStoreWriteJournal::PutBack(std::vector<std::string>& left)
         if (value.before == value.after)
             continue;
         bool keyFound = false;
-        if (ReadValue(store, value.keyPath, value.name, keyFound) != value.after ||
-            !WriteValue(store, value.keyPath, value.name, value.before))
-            left.push_back(shown(value));
+        if (ReadValue(store, value.keyPath, value.name, keyFound) != value.after)
+            changed.push_back(shown(value));
+        else if (!WriteValue(store, value.keyPath, value.name, value.before))
+            unwritten.push_back(shown(value));
     }
     for (const std::u16string& keyPath : created)
         store.DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, keyPath.c_str());

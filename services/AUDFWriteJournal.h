@@ -33,6 +33,9 @@ public:
     // program stored it and named in `left` ("SOFTWARE\...\Name"), and so is
     // one that could not be put back. A second call puts back nothing more.
     void PutBack(std::vector<std::string>& left);
+    // The same, with the values another program changed since in `changed`
+    // and those that could not be written back in `unwritten`.
+    void PutBack(std::vector<std::string>& changed, std::vector<std::string>& unwritten);
 
     struct SState;
 

@@ -5,6 +5,7 @@
 #include "platform/Ini.h"
 #include "platform/KnownFolders.h"
 #include "platform/LastError.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/Synch.h"
 #include "platform/Time.h"
 #include "platform/WideFormat.h"
@@ -169,16 +170,23 @@ REGSAM EffectiveAccess(REGSAM access, bool backup)
     return 0;
 }
 
+// The store is the process's to read and write from here until
+// ReleaseStoreMutex(): an access under way (see StoreWriteGate.h), begun
+// before the wait so that a thread held by stopped stores never holds the
+// mutex a put-back needs.
 HANDLE AcquireStoreMutex(LPSECURITY_ATTRIBUTES security)
 {
+    zq::BeginStoreWrite();
     HANDLE mutex = CreateMutexW(security, FALSE, kAudMutexName);
     if (mutex == nullptr) {
+        zq::EndStoreWrite();
         WriteStoreLog(u"Error-Fail to create mutex.");
         return nullptr;
     }
     const DWORD wait = WaitForSingleObject(mutex, kMutexWaitMs);
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
         CloseHandle(mutex);
+        zq::EndStoreWrite();
         WriteStoreLog(u"Error-Fail to WaitForSingleObject for a mutex.");
         return nullptr;
     }
@@ -208,6 +216,7 @@ void ReleaseStoreMutex(HANDLE mutex)
         return;
     ReleaseMutex(mutex);
     CloseHandle(mutex);
+    zq::EndStoreWrite();
 }
 
 HANDLE OpenDataFile(REGSAM access, HANDLE* mutex, LPDWORD size, LPWSTR path, bool backup)
@@ -429,6 +438,7 @@ LONG WriteDataFile(const CAudStoreData& data, LPCWSTR dataPath, LPSECURITY_ATTRI
         DeleteFileW(tempPath.c_str());
         return failure != ERROR_SUCCESS ? failure : ERROR_DISK_FULL;
     }
+    zq::StoreWriteTestPoint("store");
     if (!MoveFileExW(tempPath.c_str(), dataPath, MOVEFILE_REPLACE_EXISTING)) {
         const LONG moveFailure = WriteFailure();
         WriteStoreLog(u"Error-Fail to open data file on CloseKey.");

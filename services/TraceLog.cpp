@@ -2,7 +2,9 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
+#include "platform/LastError.h"
 #include "platform/Registry.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/Synch.h"
 #include "platform/SystemRoot.h"
 #include "platform/Time.h"
@@ -30,6 +32,33 @@ constexpr WCHAR kStoreFileTail[] = u"\\ORVIX\\PRINTER\\ZQAUDL02.AUD";
 // another's at the same end-of-file position.
 constexpr WCHAR kTraceMutexName[] = u"Global\\ZQMUTEX_ZQTRACELOG";
 
+// The writers' turn on the trace log: its mutex, waited for as an access to
+// a store under way (see StoreWriteGate.h).
+class TraceLogTurn {
+public:
+    TraceLogTurn() : mutex_(CreateMutexW(nullptr, FALSE, kTraceMutexName))
+    {
+        const DWORD wait = mutex_ ? WaitForSingleObject(mutex_, kTraceMutexWaitMs) : WAIT_FAILED;
+        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    ~TraceLogTurn()
+    {
+        if (held_)
+            ReleaseMutex(mutex_);
+        if (mutex_)
+            CloseHandle(mutex_);
+    }
+    TraceLogTurn(const TraceLogTurn&) = delete;
+    TraceLogTurn& operator=(const TraceLogTurn&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    zq::StoreWriteScope access_;
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
 void AppendEntry(const std::string& entry)
 {
     if (entry.empty())
@@ -37,22 +66,18 @@ void AppendEntry(const std::string& entry)
     WCHAR path[MAX_PATH] = {};
     if (!AUDF::GetCommonAppDataFolder(path) || FAILED(StringCchCatW(path, MAX_PATH, kTraceFileTail)))
         return;
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, kTraceMutexName);
-    if (mutex == nullptr)
+    const TraceLogTurn turn;
+    if (!turn.Held())
         return;
-    const DWORD wait = WaitForSingleObject(mutex, kTraceMutexWaitMs);
-    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
-        HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            if (SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER)
-                WriteFile(file, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
-            CloseHandle(file);
-        }
-        ReleaseMutex(mutex);
-    }
-    CloseHandle(mutex);
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    if (SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER)
+        WriteFile(file, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
+    CloseHandle(file);
+    zq::StoreWriteTestPoint("tracelog");
 }
 
 std::string HeaderOf(const char* label)
@@ -98,6 +123,21 @@ void AppendTraceHexDump(std::string& text, const BYTE* data, std::size_t size,
 }
 
 } // namespace zq
+
+BOOL DeleteTraceLogFile(LPCWSTR path)
+{
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // A writer that keeps its turn too long does not keep the user from
+    // deleting the log.
+    const TraceLogTurn turn;
+    if (!DeleteFileW(path))
+        return FALSE;
+    zq::StoreWriteTestPoint("tracelog");
+    return TRUE;
+}
 
 void WriteTraceLog(const char* label, const char* message)
 {

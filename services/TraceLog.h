@@ -16,6 +16,9 @@ inline constexpr DWORD kTraceModeNoDump = 0x2;
 // Failures are silent; the entry is then lost.
 void WriteTraceLog(const char* label, const char* message);
 void WriteTraceLog(const char* label, const WCHAR* message);
+// Deletes the trace log at `path` in the turn of its writers, so that no
+// entry is appended to the file as it goes; FALSE when it cannot be deleted.
+BOOL DeleteTraceLogFile(LPCWSTR path);
 // TraceMode from the store; 0 when it cannot be read. The value read is kept
 // while the store's data file keeps its stamp, so a change of the file takes
 // effect at the next call.

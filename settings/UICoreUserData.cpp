@@ -16,6 +16,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/LastError.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
@@ -244,6 +245,10 @@ int CUICore::RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD)
 
 HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
 {
+    // From the first change of the images this engine holds to the last
+    // write of the files and printer data: a put-back that reads what this
+    // engine stored never sees a save half made.
+    const zq::StoreWriteScope saving;
     if (!modelInfo_)
         return E_FAIL;
     std::vector<CCoreFunction*> written;
@@ -353,6 +358,7 @@ bool CUICore::StoreUserImageChanges(LPCWSTR path, const std::vector<CCoreFunctio
     if (changed) {
         if (file.SaveFile(path) != 1)
             return false;
+        zq::StoreWriteTestPoint("userdata");
         lastStoredUserImage_ = file.ImageBytes();
     }
     if (renumbered.empty())

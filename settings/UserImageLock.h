@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/StoreWriteGate.h"
 #include "platform/WinTypes.h"
 
 namespace UICore {
@@ -27,6 +28,9 @@ public:
     static constexpr DWORD kDefaultTimeoutMs = 60000;
 
 private:
+    // The turn is an access to a store under way (StoreWriteGate.h) from
+    // before its wait until it is let go.
+    zq::StoreWriteScope access_;
     HANDLE mutex_ = nullptr;
     bool held_ = false;
 };

@@ -78,6 +78,17 @@ inline void CollectStore(AUDF::CAUDFController& store, const std::u16string& pat
         CollectStore(store, path + u"\\" + child, into);
 }
 
+// The whole registry (every hive, with the printers and their data) and the
+// whole settings store, read through `store`.
+inline Snapshot RegistryAndStore(AUDF::CAUDFController& store)
+{
+    Snapshot all;
+    CollectRegistry(HKEY_LOCAL_MACHINE, "HKLM", all);
+    CollectRegistry(HKEY_USERS, "HKU", all);
+    CollectStore(store, u"SOFTWARE", all);
+    return all;
+}
+
 // What differs between two snapshots, one entry a line.
 inline std::string Differences(const Snapshot& before, const Snapshot& after)
 {

@@ -41,8 +41,6 @@ constexpr char16_t kPrinterRoot[] = u"SOFTWARE\\ORVIX\\PRINTER";
 constexpr char16_t kDiagnosticKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ZQCLUE";
 constexpr char kSpoolFolder[] = "C:\\Windows\\System32\\spool\\PRINTERS";
 
-using zq::test::CollectRegistry;
-using zq::test::CollectStore;
 using zq::test::Differences;
 using zq::test::Snapshot;
 
@@ -60,10 +58,7 @@ protected:
     // The registry, the settings store and the trace log.
     Snapshot Stores()
     {
-        Snapshot all;
-        CollectRegistry(HKEY_LOCAL_MACHINE, "HKLM", all);
-        CollectRegistry(HKEY_USERS, "HKU", all);
-        CollectStore(store_, u"SOFTWARE", all);
+        Snapshot all = zq::test::RegistryAndStore(store_);
         all["trace.log"] = fs::exists(TraceLog()) ? zq::test::ReadFileBytes(TraceLog()) : "(none)";
         return all;
     }

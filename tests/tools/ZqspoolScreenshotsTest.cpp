@@ -7,21 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
-#include "services/STMWrapper.h"
 #include "tests/support/StoreSnapshot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/StartedMonitors.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -106,28 +104,12 @@ protected:
     // program of its own that keeps its replies).
     zq::test::Snapshot Stores()
     {
-        const fs::path journal = zq::SystemRoot() / "stmmonitor";
-        auto lines = [&](const char* name) {
-            const fs::path file = journal / name;
-            const std::string text = fs::exists(file) ? zq::test::ReadFileBytes(file) : std::string();
-            return std::count(text.begin(), text.end(), '\n');
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (lines("ends") < lines("calls") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(lines("ends"), lines("calls")) << "every monitor the run started has ended";
+        EXPECT_TRUE(zq::test::StartedMonitorsEnded()) << "every monitor the run started has ended";
         AUDF::CAUDFController store;
         EXPECT_EQ(S_OK, store.Initialize(kAUDFModeLibrary, nullptr,
                                          zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so").c_str()));
-        zq::test::Snapshot all;
-        zq::test::CollectRegistry(HKEY_LOCAL_MACHINE, "HKLM", all);
-        zq::test::CollectRegistry(HKEY_USERS, "HKU", all);
-        zq::test::CollectStore(store, u"SOFTWARE", all);
-        // The monitor's reply, its fetch time and the ready flag are the
-        // monitor's to store.
-        for (const char16_t* name :
-             {CommuUtil::kStatusReplyValue, CommuUtil::kStatusTimeValue, CommuUtil::kStatusFlagValue})
-            std::erase_if(all, [&](const auto& entry) { return entry.first.ends_with("|" + zq::WideToUtf8(name)); });
+        zq::test::Snapshot all = zq::test::RegistryAndStore(store);
+        zq::test::DropMonitorValues(all);
         return all;
     }
 };

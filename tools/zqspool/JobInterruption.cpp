@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/StoreWriteGate.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
@@ -55,7 +56,25 @@ void CloseIfOpen(int fd)
         ::close(fd);
 }
 
+// The last line of a run a signal ended after it put back what it stored.
+std::string PutBackLine(const std::vector<NotPutBack>& left)
+{
+    std::string line = "interrupted; what the run stored was put back";
+    if (left.empty())
+        return line;
+    line += " but for ";
+    for (std::size_t i = 0; i < left.size(); ++i)
+        line += (i ? "; " : "") + left[i].what + " (" + left[i].why + ")";
+    return line;
+}
+
 } // namespace
+
+void WarnNotPutBack(const std::vector<NotPutBack>& items)
+{
+    for (const NotPutBack& item : items)
+        ErrorLine("warning: " + item.what + " cannot be put back: " + item.why);
+}
 
 JobInterruption::JobInterruption()
 {
@@ -146,7 +165,7 @@ void JobInterruption::Hold(const std::u16string& printer, DWORD jobId)
     held_.emplace(printer, jobId);
 }
 
-void JobInterruption::OnInterrupt(std::function<void()> undo)
+void JobInterruption::OnInterrupt(Undo undo)
 {
     std::lock_guard lock(mutex_);
     if (undo)
@@ -183,9 +202,13 @@ void JobInterruption::Watch()
     {
         std::lock_guard lock(mutex_);
         if (!undo_.empty() && !stopping_) {
+            // A write the run's other threads have under way ends (and is in
+            // its journal) before anything goes back, and none begins after.
+            zq::StopStoreWrites();
+            std::vector<NotPutBack> left;
             for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo)
-                (*undo)();
-            ErrorLine("interrupted; what the run stored was put back");
+                (*undo)(left);
+            ErrorLine(PutBackLine(left));
             std::fflush(stderr);
             ::_exit(kSignalExitBase + signal);
         }

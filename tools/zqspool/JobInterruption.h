@@ -22,6 +22,15 @@
 
 namespace zq::spool {
 
+// Something a run stored that its put-back could not take back, and why.
+struct NotPutBack {
+    std::string what;
+    std::string why;
+};
+
+// Each as a warning line, for a run that ends by itself.
+void WarnNotPutBack(const std::vector<NotPutBack>& items);
+
 class JobInterruption {
 public:
     // Blocks the ending signals in this thread, and so in the threads it
@@ -41,11 +50,15 @@ public:
     // Serialises starting a job with removing it: the job id is known to the
     // watcher as soon as the spooler gave it.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
-    // What a signal must put back before it ends the program (a dialog run's
-    // stored user data): run at once on the watcher's thread, under Lock(),
-    // and the program ends. Each call adds one, and they run last added
-    // first; an empty function takes the last one added away again.
-    void OnInterrupt(std::function<void()> undo);
+    // What a signal must put back before it ends the program (what a dialog
+    // run stored): run on the watcher's thread, under Lock(), once no write
+    // of a store is under way on the run's other threads (they are held from
+    // then on, see platform/StoreWriteGate.h), and the program ends with one
+    // line that names what could not be put back. Each call adds one, and
+    // they run last added first; an empty function takes the last one added
+    // away again.
+    using Undo = std::function<void(std::vector<NotPutBack>&)>;
+    void OnInterrupt(Undo undo);
     // Tells the user that the command stopped and answers the exit code.
     int Finish(const std::string& what) const;
 
@@ -59,7 +72,7 @@ private:
     std::atomic<int> signal_{0};
     std::mutex mutex_;
     std::optional<std::pair<std::u16string, DWORD>> held_;
-    std::vector<std::function<void()>> undo_;
+    std::vector<Undo> undo_;
     bool stopping_ = false;
     // The blocked signals as they come, SIGPIPE as its handler passes it on,
     // and the wake-up of the stop.

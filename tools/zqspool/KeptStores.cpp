@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/Handles.h"
 #include "platform/KnownFolders.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/Synch.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -27,6 +29,7 @@ constexpr char16_t kTraceModeValue[] = u"TraceMode";
 constexpr char16_t kTraceMutexName[] = u"Global\\ZQMUTEX_ZQTRACELOG";
 constexpr DWORD kTraceMutexWaitMs = 5000;
 constexpr DWORD kTraceEntriesBit = 1;
+constexpr char kStoresWhat[] = "what the run wrote to the registry, the settings store and the trace log";
 
 std::filesystem::path TraceLogPath()
 {
@@ -78,31 +81,45 @@ CKeptStores::CKeptStores(JobInterruption& interruption) : interruption_(interrup
     traceLogWas_ = !traceLog_.empty() && std::filesystem::exists(traceLog_, ec);
     traceBytes_ = ReadRegularFile(traceLog_, kMaxTraceLogBytes);
     tracingWasOn_ = (StoredTraceMode() & kTraceEntriesBit) != 0;
-    interruption_.OnInterrupt([this] { Restore(); });
+    interruption_.OnInterrupt([this](std::vector<NotPutBack>& left) {
+        try {
+            Restore();
+        } catch (const std::exception& error) {
+            notBack_.push_back({kStoresWhat, error.what()});
+        }
+        left.insert(left.end(), notBack_.begin(), notBack_.end());
+    });
 }
 
 CKeptStores::~CKeptStores()
 {
-    interruption_.OnInterrupt(nullptr);
     try {
         Restore();
-    } catch (...) {
-        // A run that cannot put the stores back leaves them as the run left them.
+    } catch (const std::exception& error) {
+        notBack_.push_back({kStoresWhat, error.what()});
     }
+    // Only once they are back: a signal that comes while they go back waits
+    // for them before it ends the program.
+    interruption_.OnInterrupt(nullptr);
+    WarnNotPutBack(notBack_);
 }
 
 void CKeptStores::Restore()
 {
     std::call_once(restored_, [this] {
+        const zq::StorePutBackScope puttingBack;
         // A value another program changed after the run wrote it holds
         // nothing of the run's any more: it stays as that program stored it
         // (as the ready flag a status monitor the run started sets).
-        std::vector<std::string> left;
-        if (const DWORD rc = registry_.PutBack(left); rc != ERROR_SUCCESS)
-            ErrorLine("warning: what the run wrote to the registry cannot be put back: " + ErrorText(rc));
-        left.clear();
+        std::vector<std::string> changed;
+        if (const DWORD rc = registry_.PutBack(changed); rc != ERROR_SUCCESS)
+            notBack_.push_back({"what the run wrote to the registry", ErrorText(rc)});
+        changed.clear();
         const bool tracingOnAtEnd = (StoredTraceMode() & kTraceEntriesBit) != 0;
-        store_.PutBack(left);
+        std::vector<std::string> unwritten;
+        store_.PutBack(changed, unwritten);
+        for (const std::string& value : unwritten)
+            notBack_.push_back({"the settings store's value " + value, "the settings store cannot be written"});
         // The entries written only because the run switched tracing on go
         // with the switch.
         const bool runTraced = !tracingWasOn_ && tracingOnAtEnd && (StoredTraceMode() & kTraceEntriesBit) == 0;
@@ -119,19 +136,36 @@ void CKeptStores::RestoreTraceLog(bool runTraced)
     const bool held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     std::error_code ec;
     const bool there = std::filesystem::exists(traceLog_, ec);
-    if (traceLogWas_ && !there && traceBytes_) {
+    const std::string log = "the trace log " + traceLog_.string();
+    if (traceLogWas_ && !there) {
         // Deleted during the run: it comes back as it was.
-        std::ofstream out(traceLog_, std::ios::binary | std::ios::trunc);
-        out.write(traceBytes_->data(), static_cast<std::streamsize>(traceBytes_->size()));
-        if (!out.flush())
-            ErrorLine("warning: the trace log " + traceLog_.string() + " deleted during the run cannot be put back");
+        if (!traceBytes_) {
+            notBack_.push_back({log + ", deleted during the run",
+                                "it was not kept when the run began: it held more than " +
+                                    std::to_string(kMaxTraceLogBytes / (1024 * 1024)) + " MiB or was no regular file"});
+        } else {
+            std::ofstream out(traceLog_, std::ios::binary | std::ios::trunc);
+            out.write(traceBytes_->data(), static_cast<std::streamsize>(traceBytes_->size()));
+            if (!out.flush())
+                notBack_.push_back({log + ", deleted during the run", "it cannot be written"});
+        }
     } else if (runTraced && there) {
+        const std::string entries = "the entries of " + log + " written while the run had tracing on";
         const std::optional<std::string> now = ReadRegularFile(traceLog_, kMaxTraceLogBytes * 2);
         if (!traceLogWas_) {
-            std::filesystem::remove(traceLog_, ec);
-        } else if (traceBytes_ && now && now->size() > traceBytes_->size() &&
-                   now->compare(0, traceBytes_->size(), *traceBytes_) == 0) {
+            if (!std::filesystem::remove(traceLog_, ec) && ec)
+                notBack_.push_back({entries, "it cannot be removed: " + ec.message()});
+        } else if (!traceBytes_) {
+            notBack_.push_back({entries, "the log was not kept when the run began: it held more than " +
+                                             std::to_string(kMaxTraceLogBytes / (1024 * 1024)) + " MiB"});
+        } else if (!now || now->size() < traceBytes_->size() ||
+                   now->compare(0, traceBytes_->size(), *traceBytes_) != 0) {
+            notBack_.push_back({entries, "another program changed the log since the run began, so that they "
+                                         "cannot be told from the rest"});
+        } else if (now->size() > traceBytes_->size()) {
             std::filesystem::resize_file(traceLog_, traceBytes_->size(), ec);
+            if (ec)
+                notBack_.push_back({entries, "the log cannot be written: " + ec.message()});
         }
     }
     if (held)

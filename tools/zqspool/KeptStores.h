@@ -9,7 +9,9 @@
 //
 // Only what the run itself wrote goes back: a value another program changed
 // since the run wrote it stays as that program stored it. A signal that ends
-// the run (see JobInterruption) puts the stores back before the program ends.
+// the run (see JobInterruption) puts the stores back before the program ends,
+// once no write of the run is under way; what cannot be put back is named,
+// on the signal's last line or, for a run that ends by itself, in a warning.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +19,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/RegistryJournal.h"
 #include "platform/WinTypes.h"
 #include "services/AUDFWriteJournal.h"
+#include "tools/zqspool/JobInterruption.h"
 
 namespace zq::spool {
-
-class JobInterruption;
 
 class CKeptStores {
 public:
@@ -39,6 +41,8 @@ public:
     static constexpr std::uintmax_t kMaxTraceLogBytes = 64u * 1024 * 1024;
 
 private:
+    // Puts the stores back once, whichever thread asks first; a second caller
+    // waits for the first. What could not be put back is in notBack_ after.
     void Restore();
     void RestoreTraceLog(bool runTraced);
 
@@ -52,6 +56,7 @@ private:
     std::optional<std::string> traceBytes_;
     bool tracingWasOn_ = false;
     std::once_flag restored_;
+    std::vector<NotPutBack> notBack_;
 };
 
 } // namespace zq::spool

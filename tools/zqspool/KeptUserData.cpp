@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
 
+#include "platform/LastError.h"
+#include "platform/StoreWriteGate.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
@@ -39,6 +42,8 @@ constexpr DWORD kPathCapacity = 520;
 // How long a run waits for another run over the same user data to end.
 constexpr auto kTurnWait = std::chrono::seconds(60);
 constexpr auto kTurnPoll = std::chrono::milliseconds(50);
+constexpr char kUserDataWhat[] = "what the run stored in the driver's user data";
+constexpr char kAdminImageWhat[] = "the printer's administrator image";
 
 // The turn of this run over the user data in `folder`: an exclusive lock on
 // the folder, held until the descriptor is closed; -1 when the time ran out.
@@ -247,18 +252,30 @@ CKeptUserData::CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobIn
         userBytes_ = ReadFile(userImage_);
     }
     adminValue_ = ReadAdminValue();
-    interruption_.OnInterrupt([this] { Restore(); });
+    interruption_.OnInterrupt([this](std::vector<NotPutBack>& left) {
+        try {
+            Restore();
+        } catch (const std::exception& error) {
+            notBack_.push_back({kUserDataWhat, error.what()});
+        }
+        left.insert(left.end(), notBack_.begin(), notBack_.end());
+    });
+    putsBackOnInterrupt_ = true;
 }
 
 CKeptUserData::~CKeptUserData()
 {
-    interruption_.OnInterrupt(nullptr);
     try {
         if (ready_)
             Restore();
-    } catch (...) {
-        // A run that cannot put the data back leaves it as the run left it.
+    } catch (const std::exception& error) {
+        notBack_.push_back({kUserDataWhat, error.what()});
     }
+    // Only once it is back: a signal that comes while it goes back waits for
+    // it before it ends the program.
+    if (putsBackOnInterrupt_)
+        interruption_.OnInterrupt(nullptr);
+    WarnNotPutBack(notBack_);
     if (turn_ >= 0)
         ::close(turn_);
 }
@@ -273,6 +290,7 @@ bool CKeptUserData::Ready(std::string& reason) const
 void CKeptUserData::Restore()
 {
     std::call_once(restored_, [this] {
+        const zq::StorePutBackScope puttingBack;
         RestoreUserImage();
         RestoreAdminValue();
     });
@@ -329,16 +347,16 @@ std::optional<std::string> CKeptUserData::RunImage(bool administrator) const
     return std::string(bytes.begin(), bytes.end());
 }
 
-void CKeptUserData::RestoreUserImage() const
+void CKeptUserData::RestoreUserImage()
 {
     if (userImage_.empty())
         return;
+    const std::string file = "the driver's user data file " + userImage_.string();
     // The file is read and written back in the driver's turn on it, so that
     // no program's save in between is lost.
     const UICore::CUserImageLock lock(userImagePath_);
     if (!lock.Held()) {
-        ErrorLine("warning: the driver's user data cannot be put back: another program kept the file " +
-                  userImage_.string() + " locked for longer than a save takes");
+        notBack_.push_back({file, "another program kept it locked for longer than a save takes"});
         return;
     }
     const std::optional<std::string> now = ReadFile(userImage_);
@@ -364,11 +382,12 @@ void CKeptUserData::RestoreUserImage() const
             wholeGoesBack = SameEntries(merged ? merged : now, userBytes_);
     }
     if (wholeGoesBack) {
+        std::error_code removed;
         if (!userBytes_) {
-            std::error_code ignored;
-            std::filesystem::remove(userImage_, ignored);
+            if (!std::filesystem::remove(userImage_, removed) && removed)
+                notBack_.push_back({file, "it cannot be removed: " + removed.message()});
         } else if (!WriteOutputFile(userImage_.string(), *userBytes_, reason)) {
-            ErrorLine("warning: the driver's user data cannot be put back: " + reason);
+            notBack_.push_back({file, reason});
         }
         return;
     }
@@ -379,8 +398,8 @@ void CKeptUserData::RestoreUserImage() const
     if (now && run &&
         (!WithoutRunEntries(userBytes_, *now, *run, merged, reason) ||
          (merged && !WriteOutputFile(userImage_.string(), *merged, reason))))
-        ErrorLine("warning: the driver's user data cannot be put back: " + reason);
-    ErrorLine("warning: the driver's user data file " + userImage_.string() +
+        notBack_.push_back({"what the run stored in " + file, reason});
+    ErrorLine("warning: " + file +
               " was saved by another program during the run; only what the run stored was taken back, the rest is "
               "left as that program saved it");
 }
@@ -389,7 +408,7 @@ void CKeptUserData::RestoreUserImage() const
 // through one too. As with the user data file: the value goes back whole
 // while it is the run's last save, else only the entries still as the run
 // stored them.
-void CKeptUserData::RestoreAdminValue() const
+void CKeptUserData::RestoreAdminValue()
 {
     const std::optional<SAdminValue> now = ReadAdminValue();
     if (now == adminValue_)
@@ -404,7 +423,7 @@ void CKeptUserData::RestoreAdminValue() const
         std::string reason;
         const std::optional<std::string> before = adminValue_ ? std::optional(text(adminValue_->bytes)) : std::nullopt;
         if (now && run && !WithoutRunEntries(before, text(now->bytes), *run, merged, reason))
-            ErrorLine("warning: the printer's administrator image cannot be put back: " + reason);
+            notBack_.push_back({kAdminImageWhat, reason});
         ErrorLine("warning: the printer's administrator image was saved by another program during the run; only "
                   "what the run stored was taken back, the rest is left as that program saved it");
         if (!merged)
@@ -413,19 +432,25 @@ void CKeptUserData::RestoreAdminValue() const
     }
     std::unique_ptr<BYTE[]> info(GetPrinterInfoAlloc(printer_, 2));
     const auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
-    if (!level2 || !level2->pPrinterName)
+    if (!level2 || !level2->pPrinterName) {
+        notBack_.push_back({kAdminImageWhat, "the printer's name cannot be read: " + ErrorText(GetLastError())});
         return;
+    }
     std::u16string printerName(level2->pPrinterName);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
     HANDLE admin = nullptr;
-    if (!OpenPrinterW(printerName.data(), &admin, &defaults) || !admin)
+    if (!OpenPrinterW(printerName.data(), &admin, &defaults) || !admin) {
+        notBack_.push_back(
+            {kAdminImageWhat, "the printer cannot be opened to administer it: " + ErrorText(GetLastError())});
         return;
+    }
     std::u16string name(UICore::kAdminImageValueName);
-    if (back)
-        SetPrinterDataW(admin, name.data(), back->type, back->bytes.data(), static_cast<DWORD>(back->bytes.size()));
-    else
-        DeletePrinterDataW(admin, name.data());
+    const DWORD rc = back ? SetPrinterDataW(admin, name.data(), back->type, back->bytes.data(),
+                                            static_cast<DWORD>(back->bytes.size()))
+                          : DeletePrinterDataW(admin, name.data());
     ClosePrinter(admin);
+    if (rc != ERROR_SUCCESS && !(rc == ERROR_FILE_NOT_FOUND && !back))
+        notBack_.push_back({kAdminImageWhat, ErrorText(rc)});
 }
 
 } // namespace zq::spool

@@ -13,7 +13,9 @@
 // zqspool over the same driver's user data take turns (a second run waits
 // for the first to put its data back before it looks at the file), and a
 // signal that ends the run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) puts the data
-// back before the program ends.
+// back before the program ends, once a save under way has ended. What cannot
+// be put back is named, on the signal's last line or, for a run that ends by
+// itself, in a warning.
 #pragma once
 
 #include <filesystem>
@@ -23,14 +25,13 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "tools/zqspool/JobInterruption.h"
 
 namespace UIProc {
 class IUIDataManager;
 }
 
 namespace zq::spool {
-
-class JobInterruption;
 
 class CKeptUserData {
 public:
@@ -60,8 +61,10 @@ private:
     // settings engine holds it (what it saved last); nothing when the engine
     // holds none.
     std::optional<std::string> RunImage(bool administrator) const;
-    void RestoreUserImage() const;
-    void RestoreAdminValue() const;
+    void RestoreUserImage();
+    void RestoreAdminValue();
+    // Puts the data back once, whichever thread asks first; a second caller
+    // waits for the first. What could not be put back is in notBack_ after.
     void Restore();
 
     UIProc::IUIDataManager& data_;
@@ -75,7 +78,9 @@ private:
     int turn_ = -1;
     bool ready_ = true;
     std::string notReady_;
+    bool putsBackOnInterrupt_ = false;
     std::once_flag restored_;
+    std::vector<NotPutBack> notBack_;
 };
 
 } // namespace zq::spool

@@ -7,6 +7,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/LastError.h"
 #include "services/AUDFCtrl.h"
+#include "services/TraceLog.h"
 #include "ui/dialogs/SaveFileDialog.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -120,7 +121,7 @@ int CButtonDeleteOutputTraceLogFile::OnClick()
     if (ShowFunctionMessage(DiagnosticMessage::ConfirmDelete, {}) == kCancelAnswer)
         return 1;
     const std::u16string log = CommonAppDataFile(kTraceLogTail);
-    if (log.empty() || !DeleteFileW(log.c_str())) {
+    if (log.empty() || !DeleteTraceLogFile(log.c_str())) {
         ShowFunctionMessage(DiagnosticMessage::NotDeleted, {});
         return 0;
     }
