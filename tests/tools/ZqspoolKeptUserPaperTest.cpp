@@ -89,9 +89,9 @@ protected:
         EXPECT_EQ(document.length, 900);
         EXPECT_NE(document.settings.find("function 9 \"Paper Size\": element 256 "), std::string::npos)
             << document.settings;
-        EXPECT_NE(document.settings.find("function 10 \"Custom Width (mm)\": value 600 "), std::string::npos)
+        EXPECT_NE(document.settings.find("function 10 \"Custom Width (0.1 mm)\": value 600 "), std::string::npos)
             << document.settings;
-        EXPECT_NE(document.settings.find("function 11 \"Custom Length (mm)\": value 900 "), std::string::npos)
+        EXPECT_NE(document.settings.find("function 11 \"Custom Length (0.1 mm)\": value 900 "), std::string::npos)
             << document.settings;
     }
 };
