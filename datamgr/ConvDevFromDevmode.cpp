@@ -313,9 +313,10 @@ bool CConvDevCommon::PaperListLacks(LONG paper)
 
 // A user paper size the record chose stays the paper it chose. Its number
 // may name no size now, or, once the size was deleted and the next size
-// saved took the number, a size of other dimensions: the record is then read
-// as the custom size of the width and length it was chosen with (the private
-// part keeps them beside the number), never as the other size.
+// saved took the number, another size: the record is then read as the custom
+// size of the width and length it was chosen with (the private part keeps
+// them beside the number), never as the other size. A size changed in place
+// keeps its number and the sizes it had, and the record follows it.
 void CConvDevCommon::KeepChosenUserPaper(BYTE* image)
 {
     constexpr DWORD kPaper = 9;
@@ -334,10 +335,7 @@ void CConvDevCommon::KeepChosenUserPaper(BYTE* image)
     if (HasPublic(image, DM_PAPERSIZE) && shown != 0 && shown != chosen) {
         return;
     }
-    LONG nowWidth = 0;
-    LONG nowLength = 0;
-    if (Engine()->FindElementNode(kPaper, static_cast<DWORD>(chosen)) != nullptr &&
-        PaperDimensions(kPaper, chosen, &nowWidth, &nowLength) && nowWidth == width && nowLength == length) {
+    if (Engine()->HasHadPaperSize(CNodeDataAccessor::Element(kPaper, static_cast<DWORD>(chosen)), width, length)) {
         return;
     }
     WriteRecordU16(image, Paper, static_cast<WORD>(kUserPaper));

@@ -203,6 +203,14 @@ public:
                              const DWORD* maxLength);
     HRESULT DeleteElement(DWORD functionId, DWORD eid);
     int RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD ignored);
+    // A user-made paper size changed in place keeps the sizes it had (each a
+    // child E with `paper_width` and `paper_length`), so that a record that
+    // chose it at an earlier size is known to have chosen this size, while a
+    // size saved anew under the number of a deleted one holds none of the
+    // deleted size's. Call before the size changes.
+    HRESULT KeepEarlierPaperSize(const CNodeDataAccessor& element);
+    // 1 when the paper size element has, or once had, the width and length.
+    int HasHadPaperSize(const CNodeDataAccessor& element, LONG width, LONG length);
     // Stores this engine's change of the function's user-made elements (all
     // functions with -1) in the driver's user data file, which other programs
     // change too (mode 1 also in the administrator's image).

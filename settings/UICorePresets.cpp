@@ -177,7 +177,10 @@ Compare CompareWithPreset(CUICore& engine, CCoreFunction& function, const std::v
 
 int CUICore::MatchesPreset(DWORD presetId)
 {
-    if (!loaded_ || presetId == 0 || !FindFunction(EngineFid::Preset))
+    // Element 0 is compared like any preset: a model whose element 0 sets
+    // something (its default settings) must see it chosen while they hold; one
+    // that sets nothing has no Recommend child and never matches.
+    if (!loaded_ || !FindFunction(EngineFid::Preset))
         return 0;
     const CCoreBaseInfo* preset = FindElementNode(EngineFid::Preset, presetId);
     if (!preset)

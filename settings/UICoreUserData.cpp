@@ -243,6 +243,58 @@ int CUICore::RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD)
     return fallback ? 1 : 0;
 }
 
+HRESULT CUICore::KeepEarlierPaperSize(const CNodeDataAccessor& element)
+{
+    if (!loaded_ || element.kind != AccessorKind::Element)
+        return kNotAvailable;
+    CCoreBaseInfo* node = FindElementNode(element.id1, element.id2);
+    LONG width = 0;
+    LONG length = 0;
+    if (!node || !IsUserDefinedNode(node) || !ReadAttr(*node, EngineAttr::PaperWidth, &width) ||
+        !ReadAttr(*node, EngineAttr::PaperLength, &length))
+        return E_FAIL;
+    for (const auto& child : node->Children()) {
+        LONG w = 0;
+        LONG l = 0;
+        if (child->Kind() == NodeKind::Element && ReadAttr(*child, EngineAttr::PaperWidth, &w) &&
+            ReadAttr(*child, EngineAttr::PaperLength, &l) && w == width && l == length)
+            return S_OK;
+    }
+    std::unique_ptr<CCoreItemInfo> earlier;
+    try {
+        earlier = NewRunTimeNode(NodeKind::Element, u"E");
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    if (!earlier->SetAttributeInt(kSelfKind, EngineAttr::PaperWidth, width) ||
+        !earlier->SetAttributeInt(kSelfKind, EngineAttr::PaperLength, length) || !node->AddChild(earlier.get()))
+        return E_FAIL;
+    earlier.release();
+    return S_OK;
+}
+
+int CUICore::HasHadPaperSize(const CNodeDataAccessor& element, LONG width, LONG length)
+{
+    if (!loaded_ || element.kind != AccessorKind::Element)
+        return 0;
+    const CCoreBaseInfo* node = FindElementNode(element.id1, element.id2);
+    if (!node)
+        return 0;
+    auto holds = [&](const CCoreBaseInfo& sized) {
+        LONG w = 0;
+        LONG l = 0;
+        return ReadAttr(sized, EngineAttr::PaperWidth, &w) && ReadAttr(sized, EngineAttr::PaperLength, &l) &&
+               w == width && l == length;
+    };
+    if (holds(*node))
+        return 1;
+    for (const auto& child : node->Children()) {
+        if (child->Kind() == NodeKind::Element && holds(*child))
+            return 1;
+    }
+    return 0;
+}
+
 HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
 {
     // From the first change of the images this engine holds to the last

@@ -165,6 +165,24 @@ TEST_F(PresetsTest, NothingToCompareAnswersNoMatch)
     EXPECT_EQ(unloaded.MatchesPreset(kFullDefaults), 0);
 }
 
+// A model whose element 0 sets something (the defaults of what its presets
+// set) has it compared as any preset: chosen, it sets its entries, and it
+// matches while they hold.
+TEST_F(PresetsTest, AnElement0ThatSetsSomethingIsComparedAsAnyPreset)
+{
+    std::string model = zq::test::SampleModelText("preset_model.xml");
+    const std::string first = "<E e=\"1\" D=\"t\"><N li=\"1033\">Standard</N>";
+    ASSERT_NE(model.find(first), std::string::npos);
+    model.insert(model.find(first), "<E e=\"0\" SP=\"t\"><N li=\"1033\">Defaults</N><R><E f=\"26\" C=\"t\"/></R></E>");
+    ASSERT_EQ(OpenModelText(model), S_OK);
+    EXPECT_EQ(engine->MatchesPreset(0), 1) << "26 is on its default";
+    Select(26, 2);
+    EXPECT_EQ(engine->MatchesPreset(0), 0);
+    ChoosePreset(0);
+    EXPECT_EQ(CurrentEid(26), 1u) << "the entry asks for the default";
+    EXPECT_EQ(engine->MatchesPreset(0), 1);
+}
+
 TEST_F(PresetsTest, ModelWithoutPresetFunctionMatchesNothing)
 {
     ASSERT_EQ(OpenSampleModel("ink_model.xml"), S_OK);

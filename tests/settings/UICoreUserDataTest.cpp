@@ -200,6 +200,34 @@ TEST_F(UserDataTest, SavedElementsSurviveANewEngine)
     EXPECT_EQ(CurrentEid(kPaper), 10001u);
 }
 
+// A saved size changed in place keeps the sizes it had, saved with it; a size
+// made anew under the number of a deleted one holds none of them.
+TEST_F(UserDataTest, APaperSizeChangedInPlaceKeepsTheSizesItHad)
+{
+    const CNodeDataAccessor label = CNodeDataAccessor::Element(kPaper, 10000);
+    AddNamedPaper(10000, u"Label", 600, 900);
+    EXPECT_EQ(engine->HasHadPaperSize(label, 600, 900), 1) << "its own size";
+    EXPECT_EQ(engine->HasHadPaperSize(label, 700, 900), 0);
+    for (const LONG width : {700, 800}) {
+        ASSERT_EQ(engine->KeepEarlierPaperSize(label), S_OK);
+        ASSERT_EQ(engine->SetAttribute(label, kAttrPaperWidth, width), S_OK);
+    }
+    ASSERT_EQ(engine->KeepEarlierPaperSize(label), S_OK) << "a size kept once is kept once";
+    ASSERT_EQ(engine->SaveUserData(kPaper, 0), S_OK);
+
+    Reopen();
+    EXPECT_EQ(Attribute(10000, kAttrPaperWidth), 800);
+    for (const LONG width : {600, 700, 800})
+        EXPECT_EQ(engine->HasHadPaperSize(label, width, 900), 1) << width;
+    EXPECT_EQ(engine->HasHadPaperSize(label, 600, 1000), 0) << "a length it never had";
+    EXPECT_EQ(engine->KeepEarlierPaperSize(CNodeDataAccessor::Element(26, 1)), E_FAIL) << "no user-made paper size";
+
+    ASSERT_EQ(engine->DeleteElement(kPaper, 10000), S_OK);
+    AddNamedPaper(10000, u"Envelope", 1050, 2410);
+    EXPECT_EQ(engine->HasHadPaperSize(label, 600, 900), 0) << "the deleted size's sizes went with it";
+    EXPECT_EQ(engine->HasHadPaperSize(label, 1050, 2410), 1);
+}
+
 TEST_F(UserDataTest, UserModeLeavesTheAdministratorImageAlone)
 {
     AddNamedPaper(10001, u"Poster", 3300, 4800);

@@ -339,6 +339,30 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginsRangeHoldsAtBothEndsInBothFields
     });
 }
 
+// A number typed into the binding margin field of the main page (1406) that
+// is too large for any margin is refused in the words of any margin outside
+// the range, naming it as typed, and the margin already chosen stays.
+TEST_F(ZqspoolInkControlsTest, ATypedNumberBeyondAnyMarginIsRefusedAndTheMarginStays)
+{
+    const ProcessResult chosen = Zqspool(
+        {"properties", "Ink", "--page", "1", "--click", "1402", "--text", "1406=2.5", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    ASSERT_NE(DocumentSettings("Ink").find("function 28 \"Binding Margin\": value 25 "), std::string::npos);
+    for (const char* typed : {"99999999999", "3000000000", "-3000000000"}) {
+        SCOPED_TRACE(typed);
+        const ProcessResult refused = Zqspool(
+            {"properties", "Ink", "--page", "1", "--text", std::string("1406=") + typed, "--ok"});
+        ASSERT_EQ(refused.exitCode, 0) << refused.err;
+        EXPECT_NE(refused.out.find(std::string("A binding margin of ") + typed +
+                                   " mm is outside the range the printer binds with. Type a binding margin from "
+                                   "-5.0 mm to 5.0 mm."),
+                  std::string::npos)
+            << refused.out;
+        const std::string settings = DocumentSettings("Ink");
+        EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 25 "), std::string::npos) << settings;
+    }
+}
+
 // The job separation list of the ink options page (1521, under its label
 // 1520 "Job separation:") stores the entry chosen, on and off again.
 TEST_F(ZqspoolInkControlsTest, TheJobSeparationListStoresTheEntryChosen)

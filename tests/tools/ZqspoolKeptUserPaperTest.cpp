@@ -47,6 +47,16 @@ protected:
                                          "--press", "cancel"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
+    // Changes the width of the first saved size of the dialog's list in place
+    // (Save on it, the overwrite confirmed), without choosing it.
+    static void ChangeFirstWidth(const std::string& printer, const std::string& width)
+    {
+        const ProcessResult r = Zqspool({"properties", printer, "--click", "2920", "--select", "2921=1", "--text",
+                                         "2923=" + width, "--key", "tab", "--answer", "ok", "--click", "2930",
+                                         "--click", "2", "--press", "cancel"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_NE(r.out.find("Overwrite the saved size? -> ok"), std::string::npos) << r.out;
+    }
     // Deletes the first saved size of the dialog's list, confirmed.
     static void DeleteFirst(const std::string& printer)
     {
@@ -89,9 +99,9 @@ protected:
         EXPECT_EQ(document.length, 900);
         EXPECT_NE(document.settings.find("function 9 \"Paper Size\": element 256 "), std::string::npos)
             << document.settings;
-        EXPECT_NE(document.settings.find("function 10 \"Custom Width (mm)\": value 600 "), std::string::npos)
+        EXPECT_NE(document.settings.find("function 10 \"Custom Width (0.1 mm)\": value 600 "), std::string::npos)
             << document.settings;
-        EXPECT_NE(document.settings.find("function 11 \"Custom Length (mm)\": value 900 "), std::string::npos)
+        EXPECT_NE(document.settings.find("function 11 \"Custom Length (0.1 mm)\": value 900 "), std::string::npos)
             << document.settings;
     }
 };
@@ -136,6 +146,39 @@ TEST_F(ZqspoolKeptUserPaperTest, AcrossUsersTheChosenSizeDoesNotBecomeAnothersSi
         EXPECT_EQ(carols.paper, 10000) << "carol's own choice is her size";
         EXPECT_EQ(carols.width, 1050);
         EXPECT_EQ(carols.length, 2410);
+    }
+    ScopedEnv bob("ZQ_USER", "bob");
+    ExpectKeptAsCustomSize("Ink");
+}
+
+// A saved size changed in place keeps its number, and the preferences of
+// every user that chose it follow it to its new size; once it is deleted and
+// another size takes the number, they keep the size they chose as the custom
+// size.
+TEST_F(ZqspoolKeptUserPaperTest, ASizeChangedInPlaceIsFollowedByTheUsersWhoChoseIt)
+{
+    {
+        ScopedEnv bob("ZQ_USER", "bob");
+        SaveAndChoose("Ink", "Label", "60", "90");
+    }
+    {
+        ScopedEnv carol("ZQ_USER", "carol");
+        ChangeFirstWidth("Ink", "70");
+        const ProcessResult listed = Zqspool({"user-papers", "Ink"});
+        ASSERT_NE(listed.out.find("10000 \"Label\" 700 x 900 user"), std::string::npos) << listed.out;
+    }
+    {
+        ScopedEnv bob("ZQ_USER", "bob");
+        const Document bobs = NewDocument("Ink");
+        EXPECT_EQ(bobs.paper, 10000) << "bob's choice is still the saved size";
+        EXPECT_EQ(bobs.width, 700);
+        EXPECT_EQ(bobs.length, 900);
+        EXPECT_NE(bobs.settings.find("function 9 \"Paper Size\": element 10000 "), std::string::npos) << bobs.settings;
+    }
+    {
+        ScopedEnv carol("ZQ_USER", "carol");
+        DeleteFirst("Ink");
+        SaveOnly("Ink", "Envelope10", "105", "241");
     }
     ScopedEnv bob("ZQ_USER", "bob");
     ExpectKeptAsCustomSize("Ink");

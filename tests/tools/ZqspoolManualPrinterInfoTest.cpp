@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/SystemRoot.h"
@@ -86,6 +88,48 @@ TEST_F(ZqspoolManualPrinterInfoTest, UpdateFromThePrinterThenOK)
     EXPECT_NE(calls.find("init Ink Printer 2\ncheck\nupdateinfo ffffffffffffffff\n"), std::string::npos) << calls;
     EXPECT_TRUE(PrinterData(u"Ink Printer", u"ZQMDLNAME").empty()) << "the run leaves the printer as it was";
     EXPECT_EQ(zq::test::PngSize(Picture()).first, kDialogWidth);
+}
+
+// The files of the driver's data folder (the printer's own copies of the
+// models and the style template, their compiled forms), path by path.
+std::map<std::string, std::string> DriverDataFiles()
+{
+    std::map<std::string, std::string> files;
+    const fs::path folder = zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver");
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            files[fs::relative(it->path(), folder).string()] = zq::test::ReadFileBytes(it->path());
+    }
+    return files;
+}
+
+// OK on another category changes the printer's model, which deletes the
+// printer's own copies of the driver's files; a dialog run stores nothing, so
+// they are there again as they were once it ends.
+TEST_F(ZqspoolManualPrinterInfoTest, AModelChangedInADialogRunLeavesThePrintersCopies)
+{
+    // The compiled copies are made by the first opening of the printer's UI.
+    ASSERT_EQ(Zqspool({"dialog", "Ink Printer", kDialog}).exitCode, 0);
+    const std::map<std::string, std::string> before = DriverDataFiles();
+    std::size_t modelCopies = 0;
+    for (const auto& [path, bytes] : before)
+        modelCopies += path.find('{') == 0 && path.size() > 12 &&
+                       path.compare(path.size() - 12, 12, "/ZQCFGXI.XML") == 0;
+    ASSERT_EQ(modelCopies, 1u) << "the printer's own copy of the ink model";
+
+    const ProcessResult r = Zqspool(
+        {"dialog", "Ink Printer", kDialog, "--select", "2452=1", "--answer", "yes", "--click", "2456"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(r.out.find("The settings were rebuilt for the chosen model."), std::string::npos)
+        << "the model was changed\n"
+        << r.out;
+    const std::map<std::string, std::string> after = DriverDataFiles();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+        const auto kept = after.find(path);
+        EXPECT_TRUE(kept != after.end() && kept->second == bytes) << path;
+    }
 }
 
 } // namespace

@@ -64,15 +64,17 @@ TEST_F(ZqspoolPresetsTest, ListsThePresetsInTheUsersOrderWithTheHiddenMark)
 {
     const ProcessResult plain = Zqspool({"presets", "Ink"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(IdsAndMarks(plain.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "20 model"}));
-    for (const char* name : {"Default Settings", "Everyday Printing", "Quick Printing", "No Preset"})
+    // Element 20 names settings that match no preset: no preset to choose or order.
+    EXPECT_EQ(IdsAndMarks(plain.out), (std::vector<std::string>{"0 model", "1 model", "2 model"}));
+    for (const char* name : {"Default Settings", "Everyday Printing", "Quick Printing"})
         EXPECT_NE(plain.out.find(name), std::string::npos) << "the model's name of its preset: " << plain.out;
+    EXPECT_EQ(plain.out.find("No Preset"), std::string::npos) << plain.out;
 
-    // 2 first, 1 hidden, a word of a preset that is gone, and 0 and 20 follow in element order.
+    // 2 first, 1 hidden, a word of a preset that is gone, and 0 follows in element order.
     WriteOrder({2, 0x8001, 0x2711});
     const ProcessResult ordered = Zqspool({"presets", "Ink"});
     ASSERT_EQ(ordered.exitCode, 0) << ordered.err;
-    EXPECT_EQ(IdsAndMarks(ordered.out), (std::vector<std::string>{"2 model", "1 hidden", "0 model", "20 model"}));
+    EXPECT_EQ(IdsAndMarks(ordered.out), (std::vector<std::string>{"2 model", "1 hidden", "0 model"}));
 }
 
 TEST_F(ZqspoolPresetsTest, BadInputIsOneLine)
@@ -144,18 +146,16 @@ TEST_F(ZqspoolPresetsTest, APresetSavedInTheDialogIsListedAndHidingItMarksIt)
     ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
     const ProcessResult listed = Zqspool({"presets", "Ink"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_EQ(IdsAndMarks(listed.out),
-              (std::vector<std::string>{"0 model", "1 model", "2 model", "20 model", "10000 user"}));
+    EXPECT_EQ(IdsAndMarks(listed.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 user"}));
     EXPECT_NE(listed.out.find("Mine"), std::string::npos) << listed.out;
 
-    // Chosen in the dialog's list (after the model's four) and hidden from the page's.
+    // Chosen in the dialog's list (after the model's three) and hidden from the page's.
     const ProcessResult hidden = Zqspool(
-        {"properties", "Ink", "--page", "1", "--click", "1042", "--select", "1850=4", "--click", "1861", "--ok"});
+        {"properties", "Ink", "--page", "1", "--click", "1042", "--select", "1850=3", "--click", "1861", "--ok"});
     ASSERT_EQ(hidden.exitCode, 0) << hidden.out << hidden.err;
     const ProcessResult marked = Zqspool({"presets", "Ink"});
     ASSERT_EQ(marked.exitCode, 0) << marked.err;
-    EXPECT_EQ(IdsAndMarks(marked.out),
-              (std::vector<std::string>{"0 model", "1 model", "2 model", "20 model", "10000 hidden"}));
+    EXPECT_EQ(IdsAndMarks(marked.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 hidden"}));
 }
 
 namespace {
@@ -201,9 +201,9 @@ TEST_F(ZqspoolPresetsTest, AfterChoosingJapaneseTheDialogShowsThePresetsDateInTh
     const ProcessResult saved = Zqspool({"properties", "Ink", "--page", "1", "--click", "1042", "--text", "1852=Mine",
                                          "--text", "1853=x", "--click", "1856", "--ok"});
     ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
-    // The user preset is the fifth entry of the dialog's list, after the model's four.
+    // The user preset is the fourth entry of the dialog's list, after the model's three.
     const std::vector<std::string> showDate = {"properties", "Ink",      "--page", "1",           "--click",
-                                               "1042",       "--select", "1850=4", "--show-text", "1854"};
+                                               "1042",       "--select", "1850=3", "--show-text", "1854"};
     const ProcessResult english = Zqspool(showDate);
     ASSERT_EQ(english.exitCode, 0) << english.out << english.err;
     const std::string englishDate = ShownText(english.out, "1854");

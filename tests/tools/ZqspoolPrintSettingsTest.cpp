@@ -114,11 +114,43 @@ TEST_F(ZqspoolPrintSettingsTest, ACustomSizeEnteredFromTheMainPageIsStoredAtOk)
     }
 }
 
+// The user paper size dialog opened on a named paper and closed with OK
+// without a change keeps that paper, which the job names by its id: through
+// the main page's "Custom..." button (2920) of both printers and the page
+// printer's "Custom Paper Size..." of its paper handling page (8472).
+TEST_F(ZqspoolPrintSettingsTest, OkOnTheUserPaperSizeDialogWithoutAChangeKeepsTheNamedPaper)
+{
+    struct Door {
+        const char* printer;
+        std::vector<std::string> open;
+    };
+    const Door doors[] = {
+        {"Ink", {"--click", "2920"}},
+        {"Page", {"--click", "2920"}},
+        {"Page", {"--page", "4", "--click", "8472"}},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(std::string(door.printer) + " " + door.open.back());
+        // Letter, the first entry of both paper size lists.
+        ASSERT_EQ(Zqspool({"properties", door.printer, "--select", "1006=0", "--ok"}).exitCode, 0);
+        std::vector<std::string> args = {"properties", door.printer};
+        args.insert(args.end(), door.open.begin(), door.open.end());
+        args.insert(args.end(), {"--click", "1", "--ok"});
+        const ProcessResult confirmed = Zqspool(args);
+        ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;
+        const std::vector<BYTE> devMode = zq::test::UserPreferences(door.printer);
+        ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+        EXPECT_EQ(dm->dmPaperSize, DMPAPER_LETTER);
+        EXPECT_EQ(dm->dmPaperWidth, 2159);
+        EXPECT_EQ(dm->dmPaperLength, 2794);
+    }
+}
+
 namespace {
 
 // The paper size lists of the main page (1006) of the sample printers: the
-// custom size's entry, whose model asks for the notice of its lengths
-// (500 and 4000 tenths of a millimetre), and a paper that is only printed
+// custom size's entry, and a paper that is only printed
 // fitted to another (its logical rule holds), with the entry of the output
 // size the fit-to-page dialog's list (4117) offers, with the elements both
 // stand for.
@@ -134,10 +166,6 @@ const SamplePaperSizes kSamplePaperSizes[] = {
     {"Ink", 3, 4, 300, 1, 5},
     {"Page", 6, 2, 8, 1, 5},
 };
-
-// 50 mm is 1.97 in., 400 mm 15.75 in.: both units name the same lengths.
-constexpr char kLengthsNotice[] = "message: Custom Paper Size: A custom paper size can be from 1.97 in. (50.0 mm) to "
-                                  "15.75 in. (400.0 mm) long. -> ok\n";
 
 // The settings of a DEVMODE as the printer's model reads them
 // ("function N NAME: element E ..." lines).
@@ -167,7 +195,9 @@ std::string FunctionLine(const std::string& settings, int id)
 
 } // namespace
 
-TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPaperSizeDialog)
+// The custom size's entry opens the user paper size dialog at once: its
+// limits are told when a size outside them is typed, by the dialog.
+TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeOpensTheUserPaperSizeDialogWithoutANotice)
 {
     for (const SamplePaperSizes& sample : kSamplePaperSizes) {
         SCOPED_TRACE(sample.printer);
@@ -180,9 +210,9 @@ TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPa
 
         const fs::path custom = dir.path() / (printer + "-custom.png");
         const ProcessResult shown = Zqspool({"properties", printer, "--select", "1006=" + std::to_string(sample.custom),
-                                             "--answer", "ok", "--screenshot", custom.string()});
+                                             "--screenshot", custom.string()});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
-        EXPECT_NE(shown.out.find(kLengthsNotice), std::string::npos) << shown.out;
+        EXPECT_EQ(shown.out.find("message:"), std::string::npos) << shown.out;
         EXPECT_EQ(zq::test::PngSize(custom), zq::test::PngSize(dialog))
             << "the picture is of the user paper size dialog the custom size opened";
         EXPECT_NE(zq::test::PngSize(custom), zq::test::PngSize(page));
@@ -192,10 +222,9 @@ TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPa
 
 // A size outside the sizes the printer takes is refused alike through both
 // doors to a custom size: the main page's "Custom..." button (2920) and the
-// paper size list's custom entry (after its notice of the lengths). OK then
-// answers with one notice, titled as the dialog, that names what was typed and
-// the widths and lengths the printer takes (the lengths the list's notice
-// names); the dialog stays open (a run that ends with OK on it fails, quoting
+// paper size list's custom entry. OK then answers with one notice, the only
+// one of the run, titled as the dialog, that names what was typed and the
+// widths and lengths the printer takes; the dialog stays open (a run that ends with OK on it fails, quoting
 // the notice) and nothing is stored, the typed numbers are not cut to the
 // range. The fields then take a size in range.
 TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAndNothingIsStored)
@@ -207,7 +236,7 @@ TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAn
         const std::string printer = sample.printer;
         const std::vector<std::vector<std::string>> doors = {
             {"--click", "2920"},
-            {"--select", "1006=" + std::to_string(sample.custom), "--answer", "ok"},
+            {"--select", "1006=" + std::to_string(sample.custom)},
         };
         for (const std::vector<std::string>& door : doors) {
             SCOPED_TRACE(printer + " through " + door[0] + " " + door[1]);
@@ -233,6 +262,10 @@ TEST_F(ZqspoolPrintSettingsTest, ASizeOutsideTheRangeIsRefusedThroughBothDoorsAn
             const ProcessResult taken = Zqspool(args);
             ASSERT_EQ(taken.exitCode, 0) << taken.err;
             EXPECT_NE(taken.out.find(refusal), std::string::npos) << taken.out;
+            EXPECT_EQ(taken.out.find("message:"), taken.out.find(refusal)) << "no other notice before it\n"
+                                                                           << taken.out;
+            EXPECT_EQ(taken.out.find("message:", taken.out.find(refusal) + 1), std::string::npos) << "nor after it\n"
+                                                                                                  << taken.out;
             const std::vector<BYTE> after = zq::test::UserPreferences(printer);
             ASSERT_GE(after.size(), sizeof(DEVMODEW));
             const auto* dm = reinterpret_cast<const DEVMODEW*>(after.data());
@@ -326,18 +359,17 @@ TEST_F(ZqspoolPrintSettingsTest, TheUserPaperSizeDialogOfTheCustomSizeSetsTheSiz
         const auto* old = reinterpret_cast<const DEVMODEW*>(before.data());
         ASSERT_NE(old->dmPaperSize, DMPAPER_USER) << "the sample starts with a standard paper";
 
-        const ProcessResult cancelled = Zqspool(
-            {"properties", printer, "--select", choose, "--answer", "ok", "--click", "2", "--ok"});
+        const ProcessResult cancelled = Zqspool({"properties", printer, "--select", choose, "--click", "2", "--ok"});
         ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
-        EXPECT_NE(cancelled.out.find(kLengthsNotice), std::string::npos) << cancelled.out;
+        EXPECT_EQ(cancelled.out.find("message:"), std::string::npos) << cancelled.out;
         std::vector<BYTE> after = zq::test::UserPreferences(printer);
         ASSERT_GE(after.size(), sizeof(DEVMODEW));
         EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(after.data())->dmPaperSize, old->dmPaperSize)
             << "the cancelled dialog leaves the paper as it was";
 
         // --ok ends the dialog with OK, then the sheet.
-        const ProcessResult typed = Zqspool({"properties", printer, "--select", choose, "--answer", "ok", "--text",
-                                             "2923=150.0", "--text", "2925=200.0", "--ok"});
+        const ProcessResult typed = Zqspool(
+            {"properties", printer, "--select", choose, "--text", "2923=150.0", "--text", "2925=200.0", "--ok"});
         ASSERT_EQ(typed.exitCode, 0) << typed.err;
         after = zq::test::UserPreferences(printer);
         ASSERT_GE(after.size(), sizeof(DEVMODEW));

@@ -121,6 +121,113 @@ TEST_F(ZqspoolSampleSheetsTest, ThePresetListNamesNoPresetOnceTheSettingsLeaveIt
     EXPECT_EQ(ElementOf(Stored("Ink"), kPresets), 2);
 }
 
+// "Default Settings" sets what the presets set (media and quality) as a new
+// user has them: chosen after another preset, or after the quality was
+// changed by hand, in the ink printer's preset list or in the preset icons of
+// either printer's main page. The preset function then names it, and it is
+// still named once the sheet was opened and confirmed again (the main page's
+// icons, shown then, would move it to "No Preset" if they did not see it
+// chosen).
+TEST_F(ZqspoolSampleSheetsTest, DefaultSettingsBringBackWhatANewUserHas)
+{
+    constexpr int kPresets = 111, kMedia = 1, kQuality = 3;
+    struct Row {
+        const char* printer;
+        std::vector<std::vector<std::string>> steps;
+        long quality; // the model's default quality: Fine on the ink printer, Standard on the page printer
+    };
+    const std::vector<std::string> inkList = {"--page", "4", "--select", "1507=0"};
+    const std::vector<std::string> icons = {"--select", "1000=0"};
+    const Row rows[] = {
+        {"Ink", {{"--page", "4", "--select", "1507=2"}, inkList}, 3},
+        {"Ink", {{"--select", "1000=2"}, icons}, 3},
+        {"Ink", {{"--page", "4", "--select", "1507=1"}, {"--page", "4", "--select", "1506=0"}, icons}, 3},
+        {"Ink", {{"--page", "4", "--select", "1507=1"}, {"--page", "4", "--select", "1506=0"}, inkList}, 3},
+        {"Page", {{"--select", "1000=2"}, icons}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.printer) + " " + row.steps.front()[row.steps.front().size() - 1] + " then " +
+                     row.steps.back()[row.steps.back().size() - 1]);
+        for (const std::vector<std::string>& step : row.steps)
+            Choose(row.printer, step);
+        std::string stored = Stored(row.printer);
+        EXPECT_EQ(ElementOf(stored, kPresets), 0) << stored;
+        EXPECT_EQ(ElementOf(stored, kMedia), 0) << stored;
+        EXPECT_EQ(ElementOf(stored, kQuality), row.quality) << stored;
+        Choose(row.printer, {});
+        stored = Stored(row.printer);
+        EXPECT_EQ(ElementOf(stored, kPresets), 0) << "the main page's icons see it chosen\n" << stored;
+    }
+    const ProcessResult shown = Zqspool(
+        {"properties", "Ink", "--page", "4", "--show-text", "1507", "--show-text", "1506"});
+    EXPECT_NE(shown.out.find("text 1507: Default Settings\ntext 1506: Fine\n"), std::string::npos) << shown.out;
+}
+
+// The element that names settings of no preset is no choice: the preset
+// icons of the main page and the lists of the user preset dialogs (291 of the
+// main page, 8180 of the ink options) offer the model's three presets alone.
+// It is shown where the settings match no preset, and the main page's icons,
+// shown and confirmed, keep it.
+TEST_F(ZqspoolSampleSheetsTest, NoPresetIsShownAndNeverOffered)
+{
+    struct Row {
+        const char* printer;
+        std::vector<std::string> open;
+        const char* list;
+    };
+    const Row rows[] = {
+        {"Ink", {}, "1000"},
+        {"Ink", {"--click", "1042"}, "1850"},
+        {"Ink", {"--page", "4", "--click", "8174"}, "1850"},
+        {"Page", {}, "1000"},
+        {"Page", {"--click", "1042"}, "1850"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.printer) + " " + row.list);
+        std::vector<std::string> args = {"properties", row.printer};
+        args.insert(args.end(), row.open.begin(), row.open.end());
+        args.insert(args.end(), {"--select", std::string(row.list) + "=3"});
+        const ProcessResult r = Zqspool(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.err.find("it has 3 entries, 0 to 2"), std::string::npos) << r.err;
+    }
+
+    constexpr int kPresets = 111;
+    constexpr long kNoPreset = 20;
+    Choose("Ink", {"--page", "4", "--select", "1507=1", "--select", "1506=0"});
+    ASSERT_EQ(ElementOf(Stored("Ink"), kPresets), kNoPreset);
+    Choose("Ink", {});
+    EXPECT_EQ(ElementOf(Stored("Ink"), kPresets), kNoPreset) << "the main page's icons keep it";
+    const ProcessResult shown = Zqspool({"properties", "Ink", "--page", "4", "--show-text", "1507"});
+    EXPECT_NE(shown.out.find("text 1507: No Preset\n"), std::string::npos) << shown.out;
+}
+
+// The custom size's width and length are named in the units their values
+// count: tenths of a millimetre and hundredths of an inch (Letter on the ink
+// printer, A4 on the page printer).
+TEST_F(ZqspoolSampleSheetsTest, TheCustomSizesFunctionsAreNamedInTheUnitsOfTheirValues)
+{
+    const struct {
+        const char* printer;
+        std::vector<std::string> lines;
+    } printers[] = {
+        {"Ink",
+         {"function 10 \"Custom Width (0.1 mm)\": value 2159 ", "function 11 \"Custom Length (0.1 mm)\": value 2794 ",
+          "function 12 \"Custom Width (0.01 in.)\": value 850 ",
+          "function 13 \"Custom Length (0.01 in.)\": value 1100 "}},
+        {"Page",
+         {"function 10 \"Custom Width (0.1 mm)\": value 2100 ", "function 11 \"Custom Length (0.1 mm)\": value 2970 ",
+          "function 12 \"Custom Width (0.01 in.)\": value 827 ",
+          "function 13 \"Custom Length (0.01 in.)\": value 1169 "}},
+    };
+    for (const auto& printer : printers) {
+        const std::string settings = Stored(printer.printer);
+        for (const std::string& line : printer.lines)
+            EXPECT_NE(settings.find("\n" + line), std::string::npos) << printer.printer << ": " << line << "\n"
+                                                                     << settings;
+    }
+}
+
 // The page printer's retention days slider runs over the days' range (0 to
 // 1000): a number of days slid to is what the job's settings carry.
 TEST_F(ZqspoolSampleSheetsTest, TheRetentionDaysSliderSetsTheDays)

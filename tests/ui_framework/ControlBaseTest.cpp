@@ -182,6 +182,30 @@ TEST_F(ControlStateTest, ScaledNumbersUseTheUIsDecimalSeparator)
     EXPECT_EQ(text, u"0.5") << "without resources the point stays";
 }
 
+// A number too large for the value is told apart from one that is taken (or
+// that is 0), so that a field can refuse it instead of keeping whatever the
+// value held.
+TEST_F(ControlStateTest, ANumberBeyondTheValueIsToldApart)
+{
+    UIProc::CComCtrl control(nullptr, Node(17), package.get());
+    struct Row {
+        const char16_t* text;
+        int decimals;
+        bool fits;
+        LONG value;
+    };
+    for (const Row& r :
+         {Row{u"99999999999", 1, false, 77}, Row{u"3000000000", 1, false, 77}, Row{u"-3000000000", 1, false, 77},
+          Row{u"1e300", 2, false, 77}, Row{u"123456789012345678901234", 0, false, 77},
+          Row{u"214748364,7", 1, true, 2147483647}, Row{u"-214748364,8", 1, true, -2147483647 - 1},
+          Row{u"0", 1, true, 77}, Row{u"2,5", 1, true, 25}}) {
+        LONG value = 77;
+        const std::string text(r.text, r.text + std::char_traits<char16_t>::length(r.text));
+        EXPECT_EQ(control.ParseScaledNumber(r.text, &value, r.decimals), r.fits) << text;
+        EXPECT_EQ(value, r.value) << text;
+    }
+}
+
 TEST_F(ControlStateTest, PreviewScale)
 {
     using UIProc::CComCtrl;

@@ -124,6 +124,44 @@ TEST_F(IconListViewPresetTest, ASettingChangedAwayFromThePresetDeselectsTheList)
     });
 }
 
+class IconListViewPresetDefaultsTest : public PresetFixture {
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        ASSERT_TRUE(Open(PresetModelWithDefaultsSections()));
+    }
+};
+
+// Element 0 that sets the defaults is a preset of the page's list: selected
+// while they hold and applied when chosen, also after the settings left it.
+// Element 20, which names settings of no preset, is no item: the list shows
+// nothing selected for it, and OK keeps it.
+TEST_F(IconListViewPresetDefaultsTest, TheDefaultsAreChosenAndTheStateOfNoPresetIsNoItem)
+{
+    Run(kPresetPage, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kPageList);
+        EXPECT_EQ(Ids(list), (std::vector<DWORD>{0, 101, 102, 103}));
+        EXPECT_EQ(Selected(list), 0) << "the defaults hold";
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, 1)); // 101: media 2
+        ASSERT_EQ(Current(1), 2u);
+        ASSERT_TRUE(data->SetItemValue(1, 3, 0, nullptr, 0, 0, 0));
+        SendMessageW(dialog, WM_USER, 2, 0);
+        EXPECT_EQ(Selected(list), -1);
+        EXPECT_EQ(Current(111), 20u);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, 0));
+        EXPECT_EQ(Current(111), 0u);
+        EXPECT_EQ(Current(1), 1u) << "the defaults set media back";
+        SendMessageW(dialog, WM_USER, 2, 0);
+        EXPECT_EQ(Selected(list), 0);
+        ASSERT_TRUE(data->SetItemValue(1, 2, 0, nullptr, 0, 0, 0));
+        SendMessageW(dialog, WM_USER, 2, 0);
+        ASSERT_EQ(Selected(list), -1);
+    });
+    EXPECT_EQ(Current(111), 20u) << "OK keeps the state of no preset";
+    EXPECT_EQ(Current(1), 2u);
+}
+
 TEST_F(IconListViewPresetTest, UpAndDownAreDisabledAtTheEndsAndWithTwoSelected)
 {
     Run(kAllPresets, [&](HWND dialog) {

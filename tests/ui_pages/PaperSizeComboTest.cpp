@@ -1,5 +1,5 @@
-// The paper size combo in its roles: the custom size with its notice and the
-// user paper size dialog, the fit-to-page dialog, the output paper size list
+// The paper size combo in its roles: the custom size with the user paper size
+// dialog, the fit-to-page dialog, the output paper size list
 // with its pseudo entry, and the decorated text of the closed main list.
 #include "ui/pages/PaperSizeCombo.h"
 #include "tests/ui_pages/PrintSettingsFixture.h"
@@ -40,7 +40,10 @@ TEST_F(PaperSizeComboTest, RolesComeFromTheControlIdsAndTheNodeFlags)
     });
 }
 
-TEST_F(PaperSizeComboTest, TheCustomSizeShowsItsNoticeThenTheUserPaperDialogWhoseCancelKeepsThePaper)
+// The custom size opens the user paper size dialog at once, with no notice
+// of its lengths before anything is typed (the dialog refuses a size outside
+// them, in words, when one is typed).
+TEST_F(PaperSizeComboTest, TheCustomSizeOpensTheUserPaperDialogAtOnceWhoseCancelKeepsThePaper)
 {
     ASSERT_TRUE(OpenPages());
     Select(9, 2);
@@ -50,12 +53,8 @@ TEST_F(PaperSizeComboTest, TheCustomSizeShowsItsNoticeThenTheUserPaperDialogWhos
         EXPECT_EQ(Items(dialog, PagesId::PaperSize),
                   (std::vector<std::u16string>{u"A4", u"Letter", u"Ledger", u"Custom"}));
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), kCustomItem));
-        const auto& boxes = zq::ui::ShownMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        // The same lengths in both units: inches in hundredths (89 mm is
-        // 3.50 in., 1200 mm 47.24 in.), with the resources' decimal separator.
-        EXPECT_EQ(boxes[0].text, u"Length from 3,50 in (89,0 mm) to 47,24 in (1200,0 mm).");
-        EXPECT_EQ(opened, 1) << "the user paper size dialog follows the notice";
+        EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
+        EXPECT_EQ(opened, 1) << "the user paper size dialog opens";
         EXPECT_EQ(Value(9), 2u);
         EXPECT_EQ(Selection(dialog, PagesId::PaperSize), 1);
     });

@@ -45,6 +45,19 @@ inline std::string PresetModelSections()
            "<y><F f=\"111\"/><F f=\"1\"/><F f=\"7\"/><F f=\"9\"/><F f=\"16\"/><F f=\"40\"/></y>";
 }
 
+// The same presets as the sample models have them: element 0 sets the
+// defaults of what it names (media), and element 20, which the model does
+// not show, names settings that match no preset.
+inline std::string PresetModelWithDefaultsSections()
+{
+    std::string model = PresetModelSections();
+    const std::string none = "<E e=\"0\" D=\"t\"><N li=\"1033\">None</N></E>";
+    model.replace(model.find(none), none.size(),
+                  "<E e=\"0\" D=\"t\" SP=\"t\"><N li=\"1033\">Defaults</N><R><E f=\"1\" C=\"t\"/></R></E>"
+                  "<E e=\"20\" S=\"f\"><N li=\"1033\">No preset</N></E>");
+    return model;
+}
+
 inline std::string PresetStyleTemplate()
 {
     return R"(<?xml version="1.0" encoding="UTF-8"?>

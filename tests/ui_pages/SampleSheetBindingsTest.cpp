@@ -132,6 +132,8 @@ const Consequence kConsequences[] = {
     {1, 2, "a media type brings the media handling it needs"},
     {3, 5, "a print quality prints at the resolution it recommends"},
     {111, 3, "a preset sets the print quality it holds"},
+    {1, 111, "a media type other than the chosen preset's leaves the preset: the presets name no preset then"},
+    {3, 111, "a print quality other than the chosen preset's leaves the preset: the presets name no preset then"},
     {6, 78, "the colour mode is the colour the application is told of"},
     {9, 35, "while fit to page is off the output size is the paper size"},
     {9, 34, "a paper the printer cannot print on (its logical rule holds) is fitted onto the output paper"},

@@ -168,6 +168,19 @@ TEST_F(UserPaperStoreTest, AnUpdateIntoEverySourcesLimitsRemovesTheMask)
     EXPECT_EQ(UpdateUserPaperSize(nullptr, id, 1, 1), 0);
 }
 
+// A size changed in place remembers the size it had: a record that chose it
+// then chose this size.
+TEST_F(UserPaperStoreTest, AnUpdateKeepsTheSizeTheSizeHad)
+{
+    OpenModel();
+    const DWORD id = AddUser(1000, 2000);
+    ASSERT_EQ(UpdateUserPaperSize(engine.get(), id, 1100, 2000), 1);
+    const auto element = UICore::CNodeDataAccessor::Element(kPaperFid, id);
+    EXPECT_EQ(engine->HasHadPaperSize(element, 1000, 2000), 1);
+    EXPECT_EQ(engine->HasHadPaperSize(element, 1100, 2000), 1);
+    EXPECT_EQ(engine->HasHadPaperSize(element, 1000, 2100), 0);
+}
+
 TEST_F(UserPaperStoreTest, AFailedTwinTakesTheWholeSizeBack)
 {
     // An output paper size function that is not a list cannot name a twin.

@@ -88,6 +88,47 @@ TEST_F(UserPresetComboTest, ASettingLeavingThePresetMovesTheComboToElement20)
     });
 }
 
+class UserPresetComboDefaultsTest : public UserPresetComboTest {
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        TestSubManager* ink = AddSubManager(2);
+        ink->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
+                              UIRes::CUSTControlInfo* node) {
+            return UIProc::InkLineFactories().MakeControl(dialog, p, node);
+        };
+        ASSERT_TRUE(Open(PresetModelWithDefaultsSections()));
+    }
+};
+
+// With element 0 setting the defaults and element 20 not shown: the combo
+// offers the presets alone, names element 20 while the settings match no
+// preset, and choosing the defaults sets them back.
+TEST_F(UserPresetComboDefaultsTest, TheStateOfNoPresetIsShownNotOfferedAndTheDefaultsSetTheDefaults)
+{
+    Run(kComboDialog, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kCombo);
+        EXPECT_EQ(Entries(combo), (std::vector<DWORD>{0, 101, 102, 103}));
+        EXPECT_EQ(Chosen(combo), 0u) << "the defaults hold";
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 1));
+        ASSERT_EQ(Current(1), 2u);
+        ASSERT_EQ(engine->SetCurrentElement(1, 3, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
+        auto* self = reinterpret_cast<UIProc::CUserPresetCombo*>(GetWindowLongPtrW(combo, GWLP_USERDATA));
+        ASSERT_NE(self, nullptr);
+        self->LoadValue();
+        EXPECT_EQ(Current(111), 20u);
+        EXPECT_EQ(Chosen(combo), 20u) << "the combo names the state";
+        EXPECT_EQ(Entries(combo), (std::vector<DWORD>{0, 101, 102, 103, 20}));
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 0));
+        EXPECT_EQ(Current(111), 0u);
+        EXPECT_EQ(Current(1), 1u) << "the defaults set media back";
+        self->LoadValue();
+        EXPECT_EQ(Chosen(combo), 0u) << "and stay chosen";
+        EXPECT_EQ(Entries(combo), (std::vector<DWORD>{0, 101, 102, 103}));
+    });
+}
+
 TEST_F(UserPresetComboTest, TheDroppedListShowsTheCommentOfTheUserPresetUnderTheMouse)
 {
     AddUserPreset(10000, u"2024/3/5/15/9/7/1/250");

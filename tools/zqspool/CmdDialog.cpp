@@ -5,8 +5,9 @@
 // script sees what a user would see. The printer's UI data package is made
 // as the document sheet makes it, on the user's stored printing preferences;
 // nothing is stored: its settings are thrown away at the end, and what its
-// dialogs stored at once (user data, registry and printer data, the settings
-// store, the trace log) is put back.
+// dialogs stored at once (user data, registry and printer data, the printer's
+// own copies of the driver's files, the settings store, the trace log) is put
+// back.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/JobInterruption.h"
+#include "tools/zqspool/KeptQueueFiles.h"
 #include "tools/zqspool/KeptStores.h"
 #include "tools/zqspool/KeptUserData.h"
 #include "tools/zqspool/PrinterUI.h"
@@ -46,6 +48,9 @@ int RunDialogCommand(const Args& args)
     // and the trace log goes back when it ends, after every window and the
     // printer's UI are gone.
     const CKeptStores keptStores(interruption);
+    // A change of model deletes the printer's copies of the driver's files,
+    // which nothing makes again once the run put the printer's data back.
+    CKeptQueueFiles keptCopies(interruption);
     PrinterHandle printer = OpenPrinterForUse(printerName, reason);
     if (!printer)
         return Fail(kDialogWhat, reason);
@@ -56,6 +61,7 @@ int RunDialogCommand(const Args& args)
     if (!templates || !templates->FindDialogInfo(dialogId, 0))
         return Fail(kDialogWhat, printerName + ": the UI style template has no dialog " + std::to_string(dialogId));
 
+    keptCopies.Keep(*package->GetDataManager(), printer.get());
     DialogDriver driver(request.script, dialogId);
     int result = 0;
     {

@@ -43,9 +43,12 @@ int RunPresets(const Args& args)
     UICore::AccessorList elements;
     if (engine->GetElementList(kPresetFunction, &elements, 0) != S_OK)
         return Fail(kPresetsWhat, args[0] + ": the presets cannot be read");
+    // An element the model never offers (the one that names settings of no
+    // preset) is no preset a user can choose or order.
     std::vector<DWORD> ids;
     for (const UICore::CNodeDataAccessor& element : elements)
-        ids.push_back(element.id2);
+        if (engine->GetElementState(element, 0, nullptr) != UICore::NodeState::Hidden)
+            ids.push_back(element.id2);
     const auto words = UIProc::CIconListViewPreset::ReadPresetOrderWords(
         UIProc::CIconListViewPreset::PresetOrderKeyOf(info->pDriverName));
     IUIResource* resources = data->GetUIResource();

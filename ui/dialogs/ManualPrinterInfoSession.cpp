@@ -256,24 +256,34 @@ void CManualPrinterInfoSession::ResetQueueConfiguration()
         DeletePrinterDataW(Printer(), const_cast<LPWSTR>(data));
 }
 
+std::vector<std::u16string> QueueCachePaths(IFilePath& paths, HANDLE printer)
+{
+    WCHAR folderName[kPathChars] = {};
+    WCHAR cacheFolder[kPathChars] = {};
+    if (!paths.GetIniString(kDriverFolderName, folderName, kPathChars) ||
+        !paths.GetDataFolder(folderName, cacheFolder, kPathChars) || cacheFolder[0] == u'\0')
+        return {};
+    // A value of any other form than a GUID must not bend the paths.
+    WCHAR guid[kQueueGuidCapacity] = {};
+    LPCWSTR queue = ReadQueueGuid(printer, guid, kQueueGuidCapacity) ? guid : nullptr;
+    std::vector<std::u16string> found;
+    for (FileUtil::FilePathId id : kQueueCaches) {
+        WCHAR path[kPathChars] = {};
+        if (paths.GetPath(id, path, kPathChars, queue) && Info::IsInsideFolder(path, cacheFolder))
+            found.emplace_back(path);
+    }
+    return found;
+}
+
 void CManualPrinterInfoSession::DeleteQueueCaches()
 {
     IFilePath* paths = dataManager_ != nullptr ? dataManager_->GetFilePathManager() : nullptr;
-    WCHAR folderName[kPathChars] = {};
-    WCHAR cacheFolder[kPathChars] = {};
-    if (paths == nullptr || !paths->GetIniString(kDriverFolderName, folderName, kPathChars) ||
-        !paths->GetDataFolder(folderName, cacheFolder, kPathChars) || cacheFolder[0] == u'\0')
+    if (paths == nullptr)
         return;
-    // A value of any other form than a GUID must not bend the paths.
-    WCHAR guid[kQueueGuidCapacity] = {};
-    LPCWSTR queue = ReadQueueGuid(Printer(), guid, kQueueGuidCapacity) ? guid : nullptr;
-    for (FileUtil::FilePathId id : kQueueCaches) {
-        WCHAR path[kPathChars] = {};
-        if (!paths->GetPath(id, path, kPathChars, queue) || !Info::IsInsideFolder(path, cacheFolder))
-            continue;
+    for (const std::u16string& path : QueueCachePaths(*paths, Printer())) {
         // Opening for truncation only succeeds for a file that exists.
         CZQFileCtrl file;
-        if (file.Open(path, FileOpenFlags::Truncate))
+        if (file.Open(path.c_str(), FileOpenFlags::Truncate))
             file.Delete();
     }
 }

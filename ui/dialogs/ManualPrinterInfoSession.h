@@ -7,9 +7,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 #include "services/ExtModuleAPI.h"
+
+class IFilePath;
 
 namespace DataMgr {
 class CDataManagerCommon;
@@ -21,6 +24,12 @@ class CUICore;
 namespace UIProc {
 
 class CComCtrl;
+
+// The queue's own copies of the driver's files (the compiled model, the
+// lines' models, the compiled and the copied style template) that a change of
+// model or category deletes, as Windows paths inside the driver's data
+// folder; none when that folder cannot be told.
+std::vector<std::u16string> QueueCachePaths(IFilePath& paths, HANDLE printer);
 
 class CManualPrinterInfoSession {
 public:

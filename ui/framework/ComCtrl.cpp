@@ -590,10 +590,10 @@ void CComCtrl::FormatScaledNumber(LONG value, std::u16string& text, int exponent
 
 // Halves are rounded away from zero and a number that does not fit the value
 // leaves it as it was.
-void CComCtrl::ParseScaledNumber(const std::u16string& text, LONG* value, int decimals)
+bool CComCtrl::ParseScaledNumber(const std::u16string& text, LONG* value, int decimals)
 {
     if (!value)
-        return;
+        return false;
     std::u16string work = text;
     IUIResource* resources = dataManager_ ? dataManager_->GetUIResource() : nullptr;
     std::u16string separator;
@@ -605,19 +605,23 @@ void CComCtrl::ParseScaledNumber(const std::u16string& text, LONG* value, int de
     const std::string narrow = zq::WideToUtf8(work);
     char* end = nullptr;
     const double number = strtod_l(narrow.c_str(), &end, ClassicLocale());
-    if (number == 0.0 || number == HUGE_VAL || number == -HUGE_VAL)
-        return;
+    if (number == HUGE_VAL || number == -HUGE_VAL)
+        return false;
+    if (number == 0.0)
+        return true;
     if (const std::optional<long long> exact = RoundDecimalText(
             std::string_view(narrow.c_str(), static_cast<std::size_t>(end - narrow.c_str())), decimals)) {
-        if (*exact >= std::numeric_limits<LONG>::min() && *exact <= std::numeric_limits<LONG>::max())
-            *value = static_cast<LONG>(*exact);
-        return;
+        if (*exact < std::numeric_limits<LONG>::min() || *exact > std::numeric_limits<LONG>::max())
+            return false;
+        *value = static_cast<LONG>(*exact);
+        return true;
     }
     const double scaled = number * PowerOfTen(decimals);
     const double rounded = std::trunc(scaled + (scaled < 0 ? -0.5 : 0.5));
     if (rounded < std::numeric_limits<LONG>::min() || rounded > std::numeric_limits<LONG>::max())
-        return;
+        return false;
     *value = static_cast<LONG>(rounded);
+    return true;
 }
 
 double CComCtrl::CalcPreviewScale(const RECT& rect, int width, int height)

@@ -147,8 +147,10 @@ public:
     void FormatScaledNumber(LONG value, std::u16string& text, int exponent);
     // The text's number times 10^decimals, rounded halves away from zero (on
     // the digits as written, for a plain decimal text); value is left as it
-    // was for 0 or a number out of range.
-    void ParseScaledNumber(const std::u16string& text, LONG* value, int decimals);
+    // was for 0 or a number out of range. False only for a number that does
+    // not fit the value, so that a caller can refuse it instead of taking the
+    // value it had.
+    bool ParseScaledNumber(const std::u16string& text, LONG* value, int decimals);
     static double CalcPreviewScale(const RECT& rect, int width, int height);
 
     // While 0, messages whose flag has bit 0x40 are not shown (answer 2).

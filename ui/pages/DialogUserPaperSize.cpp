@@ -114,6 +114,8 @@ int CDialogUserPaperSize::InitializeValues()
     // the range would disable Save for a size the user never typed.
     ClampCommittedSize();
     edit = committed;
+    openedSize_ = committed;
+    openedPaper_ = CurrentEid(*engine_, kPaperFid, kCustomSizeEid);
     const CNodeDataAccessor paper = CNodeDataAccessor::Function(kPaperFid);
     userLimit = static_cast<DWORD>(Attribute(*engine_, paper, Attr::MaxEntry, static_cast<LONG>(userLimit)));
     adminLimit = static_cast<DWORD>(Attribute(*engine_, paper, Attr::MaxAdminEntry, static_cast<LONG>(adminLimit)));
@@ -701,6 +703,11 @@ int CDialogUserPaperSize::CommitPaperSize(std::vector<DWORD>* messages)
     if (!engine_ || currentId == kNewUserPaperId)
         return 0;
     const bool custom = currentId == kCustomSizeEid;
+    if (custom && KeepsOpenedPaper()) {
+        CUIProcManagerCommon* manager = UIManager();
+        if (manager && GetEditLevel() > 0 && manager->UndoEditLevel(GetEditLevel()))
+            return 1;
+    }
     const CNodeDataAccessor paper = CNodeDataAccessor::Element(kPaperFid, kCustomSizeEid);
     const CNodeDataAccessor output = CNodeDataAccessor::Element(kOutputPaperFid, kCustomSizeEid);
     LONG savedCases[2] = {0, 0};
@@ -741,6 +748,12 @@ int CDialogUserPaperSize::CommitPaperSize(std::vector<DWORD>* messages)
         UpdateBoxFlags(*node, false);
     }
     return 1;
+}
+
+bool CDialogUserPaperSize::KeepsOpenedPaper()
+{
+    return engine_ && openedPaper_ != kCustomSizeEid && currentId == kCustomSizeEid && !sizeChosen &&
+           committed == openedSize_ && engine_->FindElementNode(kPaperFid, openedPaper_) != nullptr;
 }
 
 DWORD CDialogUserPaperSize::LogPrinterFlags()

@@ -126,6 +126,10 @@ public:
     // Says in a box titled as the dialog is why a Save (or a Delete) could not
     // be stored: `error` the last error of the store.
     void ShowNotStored(DWORD error, bool deleting);
+    // OK's commit. OK on the custom size without a change (the size it
+    // opened with, none typed, nothing picked or saved) keeps
+    // the paper that was chosen when the dialog opened, with everything as it
+    // was: the dialog only stood on the custom size to show it.
     int CommitPaperSize(std::vector<DWORD>* messages);
     // Before OK or Save take the size: a width or a length typed outside the
     // range is refused in a box titled as the dialog, which names what was
@@ -182,9 +186,16 @@ public:
     CComCtrl* lockBox = nullptr;
     LONG adminValue = 0;
     int initialised = 0;
+    // The user typed a size into a field or stepped one with its arrows (the
+    // same size as shown counts), or picked an entry of the list (the custom
+    // size too): OK then takes what the dialog shows.
+    bool sizeChosen = false;
 
 private:
     int ClampSize(SUserPaperSize& size, bool testOnly);
+    // The paper chosen when the dialog opened is still to be chosen: the
+    // custom size is still current with the size it opened with.
+    bool KeepsOpenedPaper();
     DWORD LogPrinterFlags();
     // The size the case bits are worked out for: the committed size (from
     // the dialog), the custom width and length for element 256, else the
@@ -194,6 +205,10 @@ private:
     bool IsItemAvailable(DWORD item);
 
     UICore::CUICore* engine_ = nullptr;
+    // The paper size element current when the dialog opened, and the custom
+    // size as the dialog first showed it.
+    DWORD openedPaper_ = 0;
+    SUserPaperSize openedSize_;
 };
 
 } // namespace UIProc

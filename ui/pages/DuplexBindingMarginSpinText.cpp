@@ -72,7 +72,8 @@ LONG CDuplexBindingMarginSpinText::ParseWindowText()
     return value;
 }
 
-bool CDuplexBindingMarginSpinText::ParseTyped(const std::u16string& text, LONG& value)
+CDuplexBindingMarginSpinText::TypedMargin CDuplexBindingMarginSpinText::ParseTyped(const std::u16string& text,
+                                                                                   LONG& value)
 {
     std::u16string separator = u".";
     if (IUIResource* resources = GetDataManager() ? GetDataManager()->GetUIResource() : nullptr)
@@ -87,10 +88,9 @@ bool CDuplexBindingMarginSpinText::ParseTyped(const std::u16string& text, LONG& 
             ++digits;
     }
     if (at != text.size() || digits == 0)
-        return false;
+        return TypedMargin::NotANumber;
     value = 0;
-    ParseScaledNumber(text, &value, UnitDecimals());
-    return true;
+    return ParseScaledNumber(text, &value, UnitDecimals()) ? TypedMargin::Margin : TypedMargin::BeyondAnyMargin;
 }
 
 void CDuplexBindingMarginSpinText::RefuseTyped(const std::u16string& why)
@@ -116,13 +116,15 @@ int CDuplexBindingMarginSpinText::ApplyText(DWORD, std::vector<DWORD>*, DWORD, D
     const std::u16string text = WindowText();
     if (text != Format(Kept())) {
         LONG typed = 0;
-        if (!ParseTyped(text, typed)) {
+        const TypedMargin parsed = ParseTyped(text, typed);
+        if (parsed == TypedMargin::NotANumber) {
             RefuseTyped(u"The binding margin \"" + text + u"\" is not a number.");
             return 1;
         }
-        if (typed < Minimum() || typed > Maximum()) {
-            RefuseTyped(u"A binding margin of " + Format(typed) + (inch_ ? u" in." : u" mm") +
-                        u" is outside the range the printer binds with.");
+        if (parsed == TypedMargin::BeyondAnyMargin || typed < Minimum() || typed > Maximum()) {
+            // A number no margin can hold is named as typed.
+            RefuseTyped(u"A binding margin of " + (parsed == TypedMargin::Margin ? Format(typed) : text) +
+                        (inch_ ? u" in." : u" mm") + u" is outside the range the printer binds with.");
             return 1;
         }
         SetPos(typed);

@@ -45,8 +45,11 @@ private:
     LONG ParseWindowText();
     std::u16string WindowText();
     // The typed text as a margin in the current unit: an optional minus sign,
-    // digits and decimals after the separator, rounded to the unit's.
-    bool ParseTyped(const std::u16string& text, LONG& value);
+    // digits and decimals after the separator, rounded to the unit's. A
+    // number too large for any margin is told apart, so that it is refused as
+    // out of range instead of read as no margin at all.
+    enum class TypedMargin { NotANumber, BeyondAnyMargin, Margin };
+    TypedMargin ParseTyped(const std::u16string& text, LONG& value);
     void RefuseTyped(const std::u16string& why);
     void AdoptSettledMargin();
 

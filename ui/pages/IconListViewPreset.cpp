@@ -393,18 +393,17 @@ void CIconListViewPreset::LoadValue()
         return;
     }
     const DWORD current = CurrentValue();
-    // The preset combo's element for settings that match no preset is kept
-    // as the combo chose it (writing 0 here would make the sheet name another
-    // choice than the one the user's record keeps); it is selected where the
-    // model lists it.
-    if (current == kNoMatchingPreset && engine->FindElementNode(GetListFunction(), kNoMatchingPreset) != nullptr) {
-        remembered_ = FindItemById(current);
-        SelectOnly(remembered_);
-    } else if (!engine->MatchesPreset(current)) {
-        // Remembered first, so that the deselection is not taken for a choice.
+    const DWORD noPreset = NoMatchingPresetElement(*engine, GetListFunction());
+    // Settings that match no preset: no item is selected, and the preset
+    // function names that state (the element a model keeps for it, which a
+    // preset combo shows too; a model whose element 0 is a preset of its own
+    // is not moved onto that preset). Remembered first, so that the
+    // deselection is not taken for a choice.
+    if (current == noPreset || !engine->MatchesPreset(current)) {
         remembered_ = -1;
         SelectOnly(-1);
-        engine->SetCurrentElement(GetListFunction(), PresetId::New, nullptr, 0, 0, 0, 1, nullptr, 0, 0);
+        if (current != noPreset)
+            engine->SetCurrentElement(GetListFunction(), noPreset, nullptr, 0, 0, 0, 1, nullptr, 0, 0);
     } else {
         remembered_ = FindItemById(current);
         SelectOnly(remembered_);
@@ -723,8 +722,9 @@ int CIconListViewPreset::OnOK()
 {
     if (!IsWindowVisible(GetHwnd()))
         return 1;
-    if (GetSelectedCount() == 0 && GetDataManager())
-        GetDataManager()->SetItemValue(GetListFunction(), PresetId::New, 1, nullptr, 0, 0, 0);
+    if (GetSelectedCount() == 0 && GetDataManager() && Engine())
+        GetDataManager()->SetItemValue(GetListFunction(), NoMatchingPresetElement(*Engine(), GetListFunction()), 1,
+                                       nullptr, 0, 0, 0);
     SavePresetOrder();
     return 1;
 }

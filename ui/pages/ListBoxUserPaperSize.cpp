@@ -158,6 +158,7 @@ int CListBoxUserPaperSize::StoreValue(DWORD, std::vector<DWORD>*, DWORD, DWORD, 
         dialog->kind = locked == 1 ? kAdminKind : kUserKind;
     }
     dialog->currentId = id;
+    dialog->sizeChosen = true;
     dialog->autoDuplex = static_cast<DWORD>(dialog->GetAutoDuplexCase(id));
     dialog->borderless = static_cast<DWORD>(dialog->GetBorderlessCase(id));
     dialog->modified = 0;

@@ -29,14 +29,9 @@ constexpr DWORD RoleA = 0x10000, SecondList = 0x20000;
 
 // Element attributes.
 constexpr SHORT kAttrFlag = 27;
-constexpr SHORT kAttrFlag2 = 167;
-constexpr SHORT kAttrMaxLength = 155;
-constexpr SHORT kAttrMinLength = 156;
 
 constexpr DWORD kMediaMarkedBit = 0x10000000;
-constexpr DWORD kCustomSizeNoticeBit = 0x1;
 constexpr DWORD kSpecialDuplexBit = 0x8000;
-constexpr DWORD kCustomSizeNotice = 177;
 constexpr DWORD kLogicalListMode = 3;
 constexpr int kCancelled = 2;
 
@@ -230,36 +225,12 @@ int CPaperSizeCombo::IsValueChanged()
     return CCombo::IsValueChanged();
 }
 
-void CPaperSizeCombo::ShowCustomSizeNotice()
-{
-    UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
-    if (!engine)
-        return;
-    const CNodeDataAccessor custom = CNodeDataAccessor::Element(GetFid(), kCustomPaperSize);
-    DWORD flag2 = 0;
-    LONG minimum = 0;
-    LONG maximum = 0;
-    if (engine->GetAttribute(custom, kAttrFlag2, &flag2) != S_OK || !(flag2 & kCustomSizeNoticeBit) ||
-        engine->GetAttribute(custom, kAttrMinLength, &minimum) != S_OK ||
-        engine->GetAttribute(custom, kAttrMaxLength, &maximum) != S_OK || minimum == 0 || maximum == 0)
-        return;
-    // Both units name the same lengths: the inches in hundredths, rounded to
-    // the nearest (whole inches would call 50 mm one inch).
-    const auto inches = [](LONG tenthsOfMm) {
-        return UICore::CUICore::TenthsMmToHundredthsInch(tenthsOfMm, UICore::CUICore::InchRounding::Nearest);
-    };
-    std::vector<std::u16string> texts(4);
-    FormatScaledNumber(inches(minimum), texts[0], -2);
-    FormatScaledNumber(minimum, texts[1], -1);
-    FormatScaledNumber(inches(maximum), texts[2], -2);
-    FormatScaledNumber(maximum, texts[3], -1);
-    ShowFunctionMessage(kCustomSizeNotice, texts);
-}
-
+// The custom size names its limits only when a size outside them is typed:
+// the user paper size dialog refuses it in words, with the sizes it takes. A
+// notice before anything is typed would stand beside that refusal with other
+// words for the same limits.
 int CPaperSizeCombo::OnSelChange()
 {
-    if (GetElementID() == kCustomPaperSize)
-        ShowCustomSizeNotice();
     if (role_ == Role::D)
         return 1;
     return CCombo::OnSelChange();

@@ -49,7 +49,6 @@ private:
     void Decorate(DWORD eid, bool decorated);
     void SelectElement(DWORD eid);
     bool IsRightToLeft();
-    void ShowCustomSizeNotice();
     std::u16string ElementName(DWORD functionId, DWORD eid);
     bool StoreCustomSizeCases(std::vector<DWORD>* messages, DWORD mode, DWORD optionA, DWORD optionB, DWORD extra);
 

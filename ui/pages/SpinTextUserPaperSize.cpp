@@ -139,8 +139,10 @@ int CSpinTextUserPaperSize::ApplyText(DWORD, std::vector<DWORD>*, DWORD, DWORD, 
         return 1;
     }
     refused_ = false;
-    if (HoldsTypedText())
+    if (HoldsTypedText()) {
+        dialog->sizeChosen = true;
         SetPos(Typed());
+    }
     CommitUserChange(nullptr);
     return 1;
 }
@@ -161,6 +163,7 @@ int CSpinTextUserPaperSize::OnDeltaPos(WORD code, WORD)
     CDialogUserPaperSize* dialog = Owner();
     if (!dialog)
         return 0;
+    dialog->sizeChosen = true;
     if (code == SB_THUMBPOSITION) {
         LONG typed = Shown();
         ParseScaledNumber(FieldText(), &typed, GetDecimals());

@@ -251,6 +251,8 @@ int UpdateUserPaperSize(CUICore* engine, DWORD id, LONG width, LONG length)
         return 0;
     const bool maskWorkedOut = HasMaskFlag(*engine, kPaperFid);
     const DWORD mask = maskWorkedOut ? UserPaperSourceRangeMask(*engine, width, length) : 0;
+    // Records that chose the size before it changed still choose it.
+    engine->KeepEarlierPaperSize(CNodeDataAccessor::Element(kPaperFid, id));
     UpdateDimensions(*engine, kPaperFid, id, width, length, mask, maskWorkedOut);
     if (IsOutputPaperMirrored(*engine))
         UpdateDimensions(*engine, kOutputPaperFid, id, width, length, mask, maskWorkedOut);

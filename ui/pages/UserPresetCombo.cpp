@@ -10,6 +10,11 @@
 
 namespace UIProc {
 
+DWORD NoMatchingPresetElement(UICore::CUICore& engine, DWORD presetFunction)
+{
+    return engine.FindElementNode(presetFunction, kNoMatchingPreset) != nullptr ? kNoMatchingPreset : 0;
+}
+
 CUserPresetCombo::CUserPresetCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package)
     : CCombo(dialog, node, package)
 {
@@ -95,14 +100,24 @@ int CUserPresetCombo::GetHotItemComment(HWND listBox, std::u16string* comment)
     return 1;
 }
 
-void CUserPresetCombo::SelectData(DWORD data)
+void CUserPresetCombo::ShowCurrent(DWORD current)
 {
     for (int i = 0, count = GetCount(); i < count; ++i) {
-        if (GetItemData(i) == data) {
+        if (GetItemData(i) == current) {
             SetCurSel(i);
             return;
         }
     }
+    IUIDataManager* data = GetDataManager();
+    IUIResource* resources = data ? data->GetUIResource() : nullptr;
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    if (!resources || !engine || engine->FindElementNode(GetFid(), current) == nullptr)
+        return;
+    std::u16string name;
+    resources->GetElementName(GetFid(), current, name);
+    const int index = InsertString(-1, name.c_str());
+    SetItemData(index, current);
+    SetCurSel(index);
 }
 
 bool CUserPresetCombo::HasDrifted(DWORD presetId)
@@ -111,12 +126,12 @@ bool CUserPresetCombo::HasDrifted(DWORD presetId)
     UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
     UICore::AccessorList entries;
     if (!engine ||
-        engine->GetRecommendEntryList(UICore::CNodeDataAccessor::Element(GetFid(), presetId), &entries) != S_OK)
+        engine->GetRecommendEntryList(UICore::CNodeDataAccessor::Element(GetFid(), presetId), &entries) != S_OK ||
+        entries.empty())
         return false;
-    for (const UICore::CNodeDataAccessor& entry : entries)
-        if (entry.id1 != GetFid() && data->GetItemValue(entry.id1, 0) != entry.id2)
-            return true;
-    return false;
+    // The engine's comparison, as the preset icons make it: an entry that
+    // asks for the default is met by the default, not by element 0.
+    return engine->MatchesPreset(presetId) == 0;
 }
 
 void CUserPresetCombo::LoadValue()
@@ -127,12 +142,11 @@ void CUserPresetCombo::LoadValue()
     if (!data || !FillShownElements())
         return;
     const DWORD fid = GetFid();
-    const DWORD current = data->GetItemValue(fid, 0);
-    SelectData(current);
-    if (current != kNoMatchingPreset && HasDrifted(current)) {
-        data->SetItemValue(fid, kNoMatchingPreset, 0, nullptr, 0, 0, 0);
-        SelectData(kNoMatchingPreset);
-    }
+    DWORD current = data->GetItemValue(fid, 0);
+    if (current != kNoMatchingPreset && HasDrifted(current) &&
+        data->SetItemValue(fid, kNoMatchingPreset, 0, nullptr, 0, 0, 0))
+        current = kNoMatchingPreset;
+    ShowCurrent(current);
 }
 
 } // namespace UIProc

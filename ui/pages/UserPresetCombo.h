@@ -9,12 +9,21 @@
 
 #include "ui/framework/controls/Combo.h"
 
+namespace UICore {
+class CUICore;
+}
+
 namespace UIProc {
 
 class CMouseOverHelp;
 
 // The preset element that stands for settings matching no preset.
 inline constexpr DWORD kNoMatchingPreset = 20;
+
+// The element the preset lists move the preset function to when the settings
+// match no preset: element 20 where the model has it (it sets nothing, and a
+// model that does not offer it as a choice only shows it), else element 0.
+DWORD NoMatchingPresetElement(UICore::CUICore& engine, DWORD presetFunction);
 
 class CUserPresetCombo : public CCombo {
 public:
@@ -32,14 +41,18 @@ public:
     // without a comment.
     int GetHotItemComment(HWND listBox, std::u16string* comment);
 
-    // True when a setting the preset names is no longer the preset's.
+    // True when the settings are no longer what the preset sets (as the
+    // preset icons compare them); a preset that sets nothing never drifts.
     bool HasDrifted(DWORD presetId);
     CMouseOverHelp* GetHelp() const { return help_.get(); }
     WNDPROC GetPreviousProc() const { return previousProc_; }
 
 private:
     static LRESULT CALLBACK UserPresetComboWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void SelectData(DWORD data);
+    // Selects the entry of the current element; one the list does not offer
+    // (the element of no preset) gets an entry of its own, so that the combo
+    // names the state the settings are in.
+    void ShowCurrent(DWORD current);
 
     WNDPROC previousProc_ = nullptr;
     std::unique_ptr<CMouseOverHelp> help_;
