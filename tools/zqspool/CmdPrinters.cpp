@@ -315,8 +315,10 @@ std::u16string DriverValue(const std::u16string& key, const char16_t* name, DWOR
     text.resize(bytes / sizeof(WCHAR));
     if (kind == RRF_RT_REG_SZ)
         return text.substr(0, text.find(u'\0'));
-    // A list holds at least one name before its two nulls.
-    return text.find_first_not_of(u'\0') == std::u16string::npos ? std::u16string() : text;
+    // A list holds at least one name, and ends with two nulls however it was stored.
+    if (text.find_first_not_of(u'\0') == std::u16string::npos)
+        return {};
+    return text + std::u16string(2, u'\0');
 }
 
 DWORD ReadDriverFiles(const std::u16string& driver, DriverFiles& files)
