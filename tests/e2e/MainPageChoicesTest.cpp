@@ -8,7 +8,9 @@
 // the page's last list checks that there is none there. One machine, server
 // and printer serve every test of a product line in a process, the printer's
 // preferences put back between rows; a row prints one line at the lowest
-// resolution, unless the quality or the resolution is what it chooses.
+// quality, unless the quality or the resolution is what it chooses. Then each
+// output size once more, at the printer's default quality, and the banner,
+// which the ink model prints at 300 dpi only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -170,7 +172,7 @@ struct Machine {
     std::string printer;
     std::string text;
     // The preferences the rows start from: the printer's defaults, and the
-    // same at the lowest resolution; the Main page's lists.
+    // same at the lowest quality; the Main page's lists.
     std::vector<BYTE> defaults;
     std::vector<BYTE> lowest;
     std::vector<PageList> lists;
@@ -207,17 +209,28 @@ protected:
             return fail("the Main page", controls);
         machine->defaults = UserPreferences(printer);
         machine->lists = ParseLists(controls.out);
-        for (const PageList& list : machine->lists) {
-            if (list.function != kResolution || list.entries.empty())
-                continue;
-            // The resolution list runs from the lowest.
-            const auto lowest = Spool({"properties", printer, "--select", list.control + "=0", "--ok"});
-            if (lowest.exitCode != 0)
-                return fail("the lowest resolution", lowest);
-            machine->lowest = UserPreferences(printer);
+        const PageList* resolutions = ListOf(*machine, kResolution);
+        const PageList* qualities = ListOf(*machine, kQuality);
+        if (!resolutions || !qualities || resolutions->entries.empty()) {
+            machine->failure = "the Main page has no quality and resolution lists";
+            return machine;
         }
-        if (machine->defaults.empty() || machine->lowest.empty())
-            machine->failure = "the printer's preferences cannot be read";
+        // The lowest quality: the first of the quality list that prints at the
+        // first resolution of the resolution list, which runs from the lowest.
+        for (std::size_t index = 0; index < qualities->entries.size() && machine->lowest.empty(); ++index) {
+            if (!Restore(*machine, machine->defaults)) {
+                machine->failure = "the printer's defaults cannot be stored again";
+                return machine;
+            }
+            const auto chosen = Spool(
+                {"properties", printer, "--select", qualities->control + "=" + std::to_string(index), "--ok"});
+            if (chosen.exitCode != 0)
+                return fail("the quality " + qualities->entries[index], chosen);
+            if (Stored(*machine)[kResolution].text == resolutions->entries.front())
+                machine->lowest = UserPreferences(printer);
+        }
+        if (machine->defaults.empty() || machine->lowest.empty() || !Restore(*machine, machine->defaults))
+            machine->failure = "the printer's preferences at the lowest quality cannot be read";
         return machine;
     }
 
@@ -340,7 +353,7 @@ protected:
     }
 
     // The list in its place on the page, each entry chosen from the
-    // printer's defaults (at the lowest resolution, unless the quality or the
+    // printer's defaults (at the lowest quality, unless the quality or the
     // resolution is chosen) without answering the sheet's questions.
     static void ChooseEachEntry(const Machine& machine, int place)
     {
