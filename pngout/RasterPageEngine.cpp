@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "formats/EngineRecords.h"
+#include "formats/RenderedRowLimit.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -146,7 +147,7 @@ constexpr BYTE kRopByMix[17] = {0xF0, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 
 
 constexpr std::size_t kCtxRenderMarginWord = 1496;
 constexpr WORD kNoRenderMargin = 256;
-constexpr UINT kRenderMargin = 8;
+constexpr UINT kRenderMargin = zq::dspl::kRenderMarginDots;
 constexpr std::size_t kCtxTurnedWord = 5300;
 constexpr std::size_t kCtxDashUnit = 1572;
 constexpr std::size_t kCtxFirstWord = 0;
@@ -373,6 +374,10 @@ void RasterPageEngine::TakeGeometry(const void* ctx)
     stripCount_ = PlanStrips(width_, height_).stripCount;
 }
 
+// The engine hands back rows whose length it keeps in 16 bits: a wider sheet
+// would come back cut, so it is refused before any of it is drawn.
+bool RasterPageEngine::RowsFit() const { return std::uint64_t{width_} + 2 * margin_ <= zq::dspl::kMaxRasterRowDots; }
+
 INT RasterPageEngine::StartDoc(void* ctx)
 {
     if (ctx == nullptr)
@@ -382,6 +387,8 @@ INT RasterPageEngine::StartDoc(void* ctx)
     if (x <= 0 || y <= 0)
         return 0;
     TakeGeometry(ctx);
+    if (!RowsFit())
+        return 0;
     const std::u16string name = EngineModulePath(ctx);
     if (name.empty())
         return 0;
@@ -628,7 +635,7 @@ INT RasterPageEngine::ResetDevice(void* newCtx, void* oldCtx)
     if (!ReleaseInstance())
         return 0;
     TakeGeometry(newCtx);
-    return 1;
+    return RowsFit() ? 1 : 0;
 }
 
 BOOL RasterPageEngine::GetPngDataSize(DWORD* size) const

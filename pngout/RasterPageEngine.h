@@ -155,6 +155,7 @@ private:
                        UINT nonzero);
 
     void TakeGeometry(const void* ctx);
+    bool RowsFit() const;
     static void WritePrintMode(void* ctx);
     bool CreateInstance(const void* ctx);
     bool ReleaseInstance();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/RenderedRowLimit.h"
 #include "formats/SourceBitmapLimit.h"
+#include "platform/DevMode.h"
 #include "platform/Ini.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -488,6 +490,24 @@ struct CoreBlocks {
     }
 };
 
+// Why the module cannot render the document's sheet; empty when it can. The
+// module renders the sheet as it is fed, the rows across its width: across
+// the page, or down a landscape page.
+std::string SheetTooWide(const DocumentSetup& setup)
+{
+    const std::int32_t across = setup.orientation == DMORIENT_LANDSCAPE ? setup.pageHeight : setup.pageWidth;
+    if (across <= 0 || static_cast<std::uint32_t>(across) <= zq::dspl::kMaxSheetDotsAcross)
+        return {};
+    constexpr double kMmPerInch = 25.4;
+    const WORD dpi = setup.dpi != 0 ? setup.dpi : 1;
+    const auto millimetres = static_cast<long long>(across * kMmPerInch / dpi + 0.5);
+    const auto fittingDpi = std::uint64_t{dpi} * zq::dspl::kMaxSheetDotsAcross / static_cast<std::uint32_t>(across);
+    return "its sheet is " + std::to_string(millimetres) + " mm across, " + std::to_string(across) + " dots at " +
+           std::to_string(dpi) + " dpi, more than the " + std::to_string(zq::dspl::kMaxSheetDotsAcross) +
+           " dots the PNG job output module renders across a sheet; a sheet this wide prints at " +
+           std::to_string(fittingDpi) + " dpi or less";
+}
+
 } // namespace
 
 std::uint32_t UserIdSourceOf(const std::vector<BYTE>& devMode)
@@ -586,6 +606,10 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, std::size_t count, const
     failure_.clear();
     if (startDoc_ == nullptr || setup.printer == nullptr)
         return false;
+    if (failure_ = SheetTooWide(setup); !failure_.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     // The document was laid out just before: what that work freed stays
     // resident in the allocator's heap, between the pages' blocks, unless it
     // is handed back before the page rasters are drawn on.

@@ -154,7 +154,8 @@ public:
     bool PrintPages(const DocumentSetup& setup, std::size_t count, const PageSource& source,
                     const PageProgress& progress = {}, const StopRequest& stop = {});
     // Why the last document failed where the last error cannot say it (a
-    // picture the module cannot take, say); empty otherwise.
+    // picture the module cannot take, or a sheet wider than it renders at
+    // the job's resolution, say); empty otherwise.
     const std::string& Failure() const { return failure_; }
 
 private:

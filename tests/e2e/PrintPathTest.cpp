@@ -378,6 +378,50 @@ TEST_F(PrintPathTest, BadInputFailsBeforeAnythingIsPrinted)
     EXPECT_EQ(QueuedJobs(), 0u);
 }
 
+// A sheet 3,000 mm across, as an application's DEVMODE names it: at 600 dpi
+// it is wider than the PNG job output module renders, and print says so in
+// its one error line, sending and keeping nothing; at 300 dpi it prints.
+TEST_F(PrintPathTest, ASheetTooWideAtItsResolutionIsNamedAsTheCause)
+{
+    const std::string text = WriteFile("banner.txt", "banner\n");
+    struct Case {
+        SHORT dpi;
+        const char* said; // null: it prints
+    };
+    const Case cases[] = {
+        {600,
+         "zqspool: print: Print Path Printer: the PNG job output module failed to render the job: its sheet is 3000 mm "
+         "across, 70866 dots at 600 dpi, more than the 65519 dots the PNG job output module renders across a "
+         "sheet; a sheet this wide prints at 554 dpi or less\n"},
+        {300, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        DEVMODEW header{};
+        header.dmSpecVersion = 0x401;
+        header.dmSize = sizeof(header);
+        header.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY;
+        header.dmPaperWidth = 30000;
+        header.dmPaperLength = 2100;
+        header.dmPrintQuality = c.dpi;
+        const std::string devMode = WriteFile("banner.dev",
+                                              std::string(reinterpret_cast<const char*>(&header), sizeof(header)));
+        const auto printed = Spool({"print", kPrinter, text, "--devmode", devMode});
+        if (c.said) {
+            EXPECT_EQ(printed.exitCode, 1);
+            EXPECT_EQ(printed.err, c.said);
+            EXPECT_EQ(printed.out, "");
+            EXPECT_TRUE(server_->RequestNames().empty());
+            EXPECT_EQ(QueuedJobs(), 0u);
+            continue;
+        }
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(Setting("PrintDataWidth"), "35433");
+        EXPECT_EQ(Setting("PrintDataHeight"), "2480");
+        EXPECT_EQ(ServerPages().size(), 1u);
+    }
+}
+
 TEST_F(PrintPathTest, ADriverWithoutUsableModulesPrintsNothing)
 {
     struct Case {

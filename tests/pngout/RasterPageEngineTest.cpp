@@ -432,6 +432,43 @@ TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage)
     EXPECT_EQ(width_, 80u);
 }
 
+// The engine hands back rows of at most 65,535 dots, the sheet's margin of
+// 8 dots on either side with them: a sheet wider than that is refused at the
+// start of its document, and when a device reset brings it, rather than drawn
+// cut. A landscape page lies across the sheet by its height.
+TEST_F(RasterPageEngineTest, ASheetWiderThanTheEnginesRowsIsRefusedAtTheStart)
+{
+    struct Case {
+        const char* name;
+        WORD orientation;
+        std::int32_t width, height;
+        INT started;
+    };
+    const Case cases[] = {
+        {"as wide as the rows", 1, 65519, 64, 1},
+        {"one dot wider", 1, 65520, 64, 0},
+        {"as long as that, on a landscape page", 2, 65520, 64, 1},
+        {"a landscape page that high", 2, 64, 65520, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> ctx = ctx_;
+        WriteAt<WORD>(ctx.data(), zq::dspl::kCtxOrientation, c.orientation);
+        WriteAt<std::int32_t>(ctx.data(), zq::dspl::kCtxPageWidth, c.width);
+        WriteAt<std::int32_t>(ctx.data(), zq::dspl::kCtxPageHeight, c.height);
+        RasterPageEngine started;
+        EXPECT_EQ(started.StartDoc(ctx.data()), c.started);
+        RasterPageEngine reset;
+        ASSERT_EQ(reset.StartDoc(ctx_.data()), 1);
+        EXPECT_EQ(reset.ResetDevice(ctx.data(), ctx_.data()), c.started);
+    }
+    // The widest sheet prints whole.
+    WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, 65519);
+    WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageHeight, 8);
+    ASSERT_TRUE(RenderPage([](RasterPageEngine&, void*) {}));
+    EXPECT_EQ(width_, 65519u);
+}
+
 TEST_F(RasterPageEngineTest, StartDocWritesThePrintModeBack)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/DevMode.h"
 #include "platform/Ini.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
@@ -312,6 +313,62 @@ TEST_F(PrintedPagesTest, AFailingPageAbortsTheDocumentAndReportsFailure)
     EXPECT_EQ(finished, 1u);
     // The stream still ends: the abort wrote the job end after the first page.
     EXPECT_EQ(Pages().size(), 1u);
+}
+
+// The module renders a sheet as it is fed, in rows across it, and takes rows
+// of at most 65,519 dots of the sheet: a wider sheet is refused before the
+// document starts, in words that give its width and the resolution it would
+// print at; a sheet as wide as that prints to its last dot, and a landscape
+// page is across its height.
+TEST_F(PrintedPagesTest, ASheetWiderThanTheModuleRendersIsRefusedNamingItsWidth)
+{
+    struct Case {
+        const char* name;
+        WORD orientation;
+        std::int32_t width, height;
+        const char* failure; // null: it prints
+    };
+    const Case cases[] = {
+        {"as wide as the module renders", DMORIENT_PORTRAIT, 65519, 64, nullptr},
+        {"one dot wider", DMORIENT_PORTRAIT, 65520, 64,
+         "its sheet is 5547 mm across, 65520 dots at 300 dpi, more than the 65519 dots the PNG job output module "
+         "renders across a sheet; a sheet this wide prints at 299 dpi or less"},
+        {"as long as that, on a landscape page", DMORIENT_LANDSCAPE, 65520, 64, nullptr},
+        {"a landscape page that high", DMORIENT_LANDSCAPE, 64, 94488,
+         "its sheet is 8000 mm across, 94488 dots at 300 dpi, more than the 65519 dots the PNG job output module "
+         "renders across a sheet; a sheet this wide prints at 208 dpi or less"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (jobId_ == 0) {
+            DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+            jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+            ASSERT_NE(jobId_, 0u);
+        }
+        DocumentSetup setup = Setup();
+        setup.orientation = c.orientation;
+        setup.pageWidth = c.width;
+        setup.pageHeight = c.height;
+        // The glyph's last column is the page's last dot.
+        PageContent page;
+        page.glyphs.push_back({c.width - 12, 0, StripedMask()});
+        const bool printed = core_.PrintPages(setup, {page});
+        const auto pages = Pages();
+        jobId_ = 0;
+        if (c.failure) {
+            EXPECT_FALSE(printed);
+            EXPECT_EQ(core_.Failure(), c.failure);
+            EXPECT_TRUE(pages.empty());
+            continue;
+        }
+        ASSERT_TRUE(printed) << core_.Failure();
+        EXPECT_EQ(core_.Failure(), "");
+        ASSERT_EQ(pages.size(), 1u);
+        const bool turned = c.orientation == DMORIENT_LANDSCAPE;
+        EXPECT_EQ(pages[0].width, static_cast<std::uint32_t>(turned ? c.height : c.width));
+        EXPECT_EQ(pages[0].height, static_cast<std::uint32_t>(turned ? c.width : c.height));
+        EXPECT_EQ(pages[0].InkIn(0, 0, pages[0].width, pages[0].height), 18u);
+    }
 }
 
 } // namespace

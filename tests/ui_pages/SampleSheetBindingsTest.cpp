@@ -186,6 +186,8 @@ const Consequence kConsequences[] = {
      "the page arrangement of several pages per sheet follows the paper's orientation (a banner lies "
      "landscape)"},
     {35, 21, "... and the output paper's"},
+    {35, 3, "the ink model's banner, 4,000 mm across, prints in Draft quality only (its prohibitions)"},
+    {35, 5, "... at 300 x 300 dpi, the resolution of Draft quality"},
     {41, 40, "a text typed over a stamp's own makes it a text stamp of the user's"},
     {40, 43, "a built-in stamp is a stamp of its own kind (1), a stamp of the user's text of kind 2"},
     {26, 27,

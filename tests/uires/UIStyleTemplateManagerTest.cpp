@@ -50,7 +50,7 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     ASSERT_EQ(templates.Dialogs().size(), 48u);
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.Dialogs()[2].get(), 10), 411u);
-    ASSERT_EQ(templates.Messages().size(), 62u);
+    ASSERT_EQ(templates.Messages().size(), 63u);
     EXPECT_EQ(templates.GetUICore(), engine.get());
     EXPECT_EQ(templates.GetRegionCode(), u'W');
 }

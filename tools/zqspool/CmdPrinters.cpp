@@ -1,12 +1,15 @@
 // zqspool printer commands: add-printer, delete-printer, list, set-data, get-data.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/SpoolerNames.h"
 #include "platform/LastError.h"
+#include "platform/Module.h"
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 
@@ -295,8 +298,88 @@ int RunGetData(const Args& args)
     return 0;
 }
 
+// The files of an installed driver as the spooler keeps them: an upgrade
+// names the same ones again unless others are given.
+struct DriverFiles {
+    std::u16string driverPath, dataFile, configFile, helpFile, monitor, datatype;
+    // Each name ended by a null, the list by another; empty for none.
+    std::u16string dependentFiles;
+};
+
+// A text value of the driver's record; empty when the record has none.
+std::u16string DriverValue(const std::u16string& key, const char16_t* name, DWORD kind)
+{
+    DWORD bytes = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, kind, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+        return {};
+    std::u16string text(bytes / sizeof(WCHAR), u'\0');
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, kind, nullptr, text.data(), &bytes) != ERROR_SUCCESS)
+        return {};
+    text.resize(bytes / sizeof(WCHAR));
+    if (kind == RRF_RT_REG_SZ)
+        return text.substr(0, text.find(u'\0'));
+    // A list holds at least one name, and ends with two nulls however it was stored.
+    if (text.find_first_not_of(u'\0') == std::u16string::npos)
+        return {};
+    return text + std::u16string(2, u'\0');
+}
+
+DWORD ReadDriverFiles(const std::u16string& driver, DriverFiles& files)
+{
+    const std::u16string key = std::u16string(kDriversKey) + u"\\" + driver;
+    HKEY opened = nullptr;
+    if (const LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened); rc != ERROR_SUCCESS)
+        return static_cast<DWORD>(rc);
+    RegCloseKey(opened);
+    files.driverPath = DriverValue(key, u"Driver", RRF_RT_REG_SZ);
+    files.dataFile = DriverValue(key, u"Data File", RRF_RT_REG_SZ);
+    files.configFile = DriverValue(key, u"Configuration File", RRF_RT_REG_SZ);
+    files.helpFile = DriverValue(key, u"Help File", RRF_RT_REG_SZ);
+    files.monitor = DriverValue(key, u"Monitor", RRF_RT_REG_SZ);
+    files.datatype = DriverValue(key, u"Datatype", RRF_RT_REG_SZ);
+    files.dependentFiles = DriverValue(key, u"Dependent Files", RRF_RT_REG_MULTI_SZ);
+    return ERROR_SUCCESS;
+}
+
+// One of the files an upgrade registers: what it is, the option that names
+// it, and the file (the installed one unless the option named another).
+struct UpgradeFile {
+    const char* what;
+    const char* option;
+    bool module;
+    std::u16string* file;
+};
+
+// Why the driver cannot be registered with the file; empty when the file is
+// in the driver folder. A file of the record that the command did not name
+// is said to be the one the driver was installed with.
+std::string DriverFileProblem(const UpgradeFile& entry, bool named)
+{
+    const std::u16string& file = *entry.file;
+    const std::string shown = std::string(entry.what) + " " + (file.empty() ? "(none)" : Narrow(file)) +
+                              (named ? std::string(" given with ") + entry.option
+                                     : std::string(", which the driver was installed with,"));
+    const std::string folder = Narrow(zq::kDriverPath);
+    const std::u16string full = file.find(u'\\') == std::u16string::npos
+                                    ? std::u16string(zq::kDriverPath) + u"\\" + file
+                                    : file;
+    const std::filesystem::path host = zq::MapWindowsPath(std::u16string_view(full)).lexically_normal();
+    const std::filesystem::path driverFolder = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
+    const std::string name = named ? "" : " (name the one to use with " + std::string(entry.option) + ")";
+    if (file.empty() || host.parent_path() != driverFolder.lexically_normal())
+        return shown + " lies outside the driver folder " + folder + ", where the files of a driver are" + name;
+    std::error_code ec;
+    const bool there = entry.module ? zq::ModuleFileExists(full) : std::filesystem::is_regular_file(host, ec);
+    if (!there)
+        return shown + " is not in the driver folder " + folder + name;
+    return {};
+}
+
 // The driver's files were replaced: it is added again, so that its module
-// prepares its shared data anew and each of its printers is upgraded.
+// prepares its shared data anew and each of its printers is upgraded. It
+// keeps the files it was installed with unless others are named, and every
+// file it is to name must be in the driver folder: a driver registered with
+// a file that is not there leaves each of its printers without a module.
 int RunUpgradeDriver(const Args& args)
 {
     Options options;
@@ -310,8 +393,34 @@ int RunUpgradeDriver(const Args& args)
     if (!DriverInstalled(driver))
         return Fail("upgrade-driver: " + name, "no driver of that name is installed (installed: " +
                                                    InstalledDriverNames() + "; add-printer installs one)");
-    if (DWORD rc = InstallDriver(driver, options); rc != ERROR_SUCCESS)
+    DriverFiles files;
+    if (const DWORD rc = ReadDriverFiles(driver, files); rc != ERROR_SUCCESS)
         return FailCode("upgrade-driver: " + name, rc);
+    const UpgradeFile entries[] = {
+        {"the driver module", "--driver-path", true, &files.driverPath},
+        {"the data file", "--data-file", false, &files.dataFile},
+        {"the configuration module", "--config-file", true, &files.configFile},
+    };
+    for (const UpgradeFile& entry : entries) {
+        const std::string* given = options.Find(entry.option);
+        if (given)
+            *entry.file = Wide(*given);
+        if (const std::string problem = DriverFileProblem(entry, given != nullptr); !problem.empty())
+            return Fail("upgrade-driver: " + name, problem + "; nothing was changed");
+    }
+    std::u16string driverName = driver;
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driverName.data();
+    info.pDriverPath = files.driverPath.data();
+    info.pDataFile = files.dataFile.data();
+    info.pConfigFile = files.configFile.data();
+    info.pHelpFile = files.helpFile.data();
+    info.pMonitorName = files.monitor.data();
+    info.pDefaultDataType = files.datatype.data();
+    info.pDependentFiles = files.dependentFiles.empty() ? nullptr : files.dependentFiles.data();
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
+        return FailCode("upgrade-driver: " + name, GetLastError());
     const std::string users = PrintersUsing(driver);
     std::printf("upgraded driver %s%s\n", name.c_str(),
                 users.empty() ? " (no printer uses it)" : (", used" + users).c_str());
@@ -333,8 +442,9 @@ const GroupRegistrar kPrinters("printers",
                                      {"--config-file", "FILE"}}},
                                    {"upgrade-driver",
                                     "upgrade-driver DRIVER",
-                                    "installs an installed driver again once its files were replaced (from the "
-                                    "module files named as for add-printer) and upgrades each of its printers",
+                                    "installs an installed driver again once its files were replaced (keeping the "
+                                    "files it was installed with unless others of the driver folder are named) "
+                                    "and upgrades each of its printers",
                                     RunUpgradeDriver,
                                     true,
                                     {{"--driver-path", "FILE"}, {"--data-file", "FILE"}, {"--config-file", "FILE"}}},

@@ -21,6 +21,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "uires/USTDialogInfo.h"
 
 namespace zq::spool {
 namespace {
@@ -272,6 +273,9 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
         std::string chord;
         if (SplitControlValue(value, action.controlId, chord) && ParseChord(chord, action.key, action.modifiers))
             return true;
+    } else if (name == "show-controls") {
+        action.kind = ActionKind::ShowControls;
+        return true;
     } else if (name == "show-text") {
         action.kind = ActionKind::ShowText;
         if (ParseDword(value, action.controlId))
@@ -374,6 +378,25 @@ std::string OutsideList(HWND control, const Action& action)
            (count == 1 ? "y" : "ies") + ", 0 to " + std::to_string(count - 1) + " (" + action.option + ")";
 }
 
+// The text of entry `index` of a list control, as the list shows it.
+std::u16string ListEntryText(HWND control, int index)
+{
+    const auto at = static_cast<WPARAM>(index);
+    if (IsClass(control, WC_LISTVIEWW)) {
+        WCHAR buffer[512] = {};
+        LVITEMW item{};
+        item.pszText = buffer;
+        item.cchTextMax = static_cast<int>(std::size(buffer));
+        SendMessageW(control, LVM_GETITEMTEXTW, at, reinterpret_cast<LPARAM>(&item));
+        return buffer;
+    }
+    const bool list = IsClass(control, u"ListBox");
+    const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, at, 0);
+    std::u16string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+    SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
+    return text.substr(0, text.find(u'\0'));
+}
+
 bool Act(HWND dialog, HWND control, const Action& action)
 {
     switch (action.kind) {
@@ -396,7 +419,8 @@ bool Act(HWND dialog, HWND control, const Action& action)
     case ActionKind::Wait:
     case ActionKind::WaitIdle:
     case ActionKind::Menu:
-    case ActionKind::ShowText: return false;
+    case ActionKind::ShowText:
+    case ActionKind::ShowControls: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
     case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
     case ActionKind::ChordClick: return zq::ui::ClickButtonWithKeys(control, action.key, action.modifiers);
@@ -410,6 +434,7 @@ const std::vector<std::string> kActionOptions = {"--click", "--select",      "--
                                                  "--wait",  "--chord-click", "--show-text", "--wait-idle"};
 
 constexpr char kFileCancel[] = "cancel";
+constexpr char kShowControls[] = "--show-controls";
 
 // "cancel" gives the empty path; any other value is a file, made absolute so
 // that the dialog's answer does not depend on a later working folder.
@@ -475,14 +500,18 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
     for (const std::string& word : args) {
         const bool ok = !isValue && word == "--ok";
         const bool device = !isValue && sheetOptions && word == "--device";
+        const bool showControls = !isValue && word == kShowControls;
         isValue = !isValue && std::find(valued.begin(), valued.end(), word) != valued.end();
         if (ok)
             request.script.ok = true;
         else if (device)
             request.device = true;
+        else if (showControls)
+            words.insert(words.end(), {word, std::string()}); // an action without a value, in its place
         else
             words.push_back(word);
     }
+    valued.push_back(kShowControls);
     Options options;
     if (!ParseOptions(words, valued, options, bad))
         return false;
@@ -674,6 +703,10 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
             failure_ = "the dialog's timers still ran when " + action.option + " ended";
         return;
     }
+    if (action.kind == ActionKind::ShowControls) {
+        ShowControls(dialog);
+        return;
+    }
     HWND control = nullptr;
     if (action.kind != ActionKind::Key) {
         control = dialog ? GetDlgItem(dialog, static_cast<int>(action.controlId)) : nullptr;
@@ -740,6 +773,45 @@ void DialogDriver::ShowText(HWND control, const Action& action)
         }
     }
     shownTexts_.push_back("text " + std::to_string(action.controlId) + ": " + line);
+}
+
+// Every control the driver's UI made on the dialog from its style template,
+// in the template's order: its function, its window class and state, and for
+// a list its entries, one line each, so that a script can find what the
+// dialog offers before it chooses.
+void DialogDriver::ShowControls(HWND dialog)
+{
+    UIProc::CDialogCommon* object = dialog ? DialogObject(dialog) : nullptr;
+    UIRes::CUSTDialogInfo* node = object ? object->GetNode() : nullptr;
+    if (!node) {
+        failure_ = "dialog " + std::to_string(DialogId(dialog)) +
+                   " was not made from the driver's style template: it has no controls to show (--show-controls)";
+        return;
+    }
+    std::vector<DWORD> shown;
+    for (const auto& control : node->GetControls()) {
+        DWORD id = 0;
+        DWORD function = 0;
+        HWND window = control->GetAttribute(UIRes::USTAttr::CtrlId, &id) ? GetDlgItem(dialog, static_cast<int>(id))
+                                                                         : nullptr;
+        if (!window || std::find(shown.begin(), shown.end(), id) != shown.end())
+            continue;
+        shown.push_back(id);
+        WCHAR kind[64] = {};
+        const int kindLength = GetClassNameW(window, kind, static_cast<int>(std::size(kind)));
+        std::string line = "control " + std::to_string(id) + ": function " +
+                           (control->GetAttribute(UIRes::USTAttr::Fid, &function) ? std::to_string(function) : "-") +
+                           ", " + Narrow(std::u16string(kind, static_cast<std::size_t>(std::max(kindLength, 0)))) +
+                           (IsWindowEnabled(window) ? ", enabled" : ", disabled") +
+                           (IsWindowVisible(window) ? ", shown" : ", hidden");
+        const LRESULT entries = ListEntryCount(window);
+        if (entries >= 0)
+            line += ", " + std::to_string(entries) + (entries == 1 ? " entry" : " entries");
+        shownTexts_.push_back(line);
+        for (int index = 0; index < entries; ++index)
+            shownTexts_.push_back("entry " + std::to_string(id) + " " + std::to_string(index) + ": " +
+                                  Narrow(ListEntryText(window, index)));
+    }
 }
 
 // The id of the dialog the window shows (the one an action opened, too).

@@ -34,7 +34,8 @@ enum class ActionKind {
     Wait,
     WaitIdle,
     ChordClick,
-    ShowText
+    ShowText,
+    ShowControls
 };
 
 struct Action {
@@ -91,7 +92,8 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key, --click-at, --drag, --menu, --wait, --chord-click, --show-text), --answer, --file-answer, --screenshot
+// --key, --click-at, --drag, --menu, --wait, --chord-click, --show-text,
+// --show-controls), --answer, --file-answer, --screenshot
 // and --ok, and
 // with sheetOptions also
 // --press, --page, --device and --popup-screenshot; false with the reason.
@@ -118,8 +120,8 @@ public:
     const Action* Untaken() const { return next_ < script_.actions.size() ? &script_.actions[next_] : nullptr; }
     const std::string& Failure() const { return failure_; }
     const Script& GetScript() const { return script_; }
-    // The lines of --show-text, "text CTRLID: TEXT", in the order the
-    // actions ran.
+    // The lines of --show-text, "text CTRLID: TEXT", and of --show-controls,
+    // in the order the actions ran.
     const std::vector<std::string>& ShownTexts() const { return shownTexts_; }
 
 private:
@@ -136,6 +138,7 @@ private:
     std::string RefusalOfOK(HWND dialog, std::size_t shownBefore) const;
     void EndSheet(HWND sheet);
     void ShowText(HWND control, const Action& action);
+    void ShowControls(HWND dialog);
 
     const Script& script_;
     DWORD fallbackDialogId_;

@@ -26,6 +26,7 @@ inline std::vector<OptionSpec> ScriptOptions(bool sheet)
         {"--wait", "MS", true},
         {"--wait-idle", "MS", true},
         {"--show-text", "CTRLID", true},
+        {"--show-controls", nullptr, true},
         {"--answer", "ok|cancel|yes|no|ok+suppress", true},
         {"--file-answer", "FILE|cancel", true},
         {"--save-answer", "FILE|cancel", true},
