@@ -126,8 +126,7 @@ protected:
         auto host = [](const fs::path& p) { return p.u16string(); };
         return {
             {"a job's spool file", host(spoolJob), zq::GuardedPlace::Spool},
-            {"the registry database", host(machine / ".machine" / "registry.db"),
-             zq::GuardedPlace::MachineRecords},
+            {"the registry database", host(machine / ".machine" / "registry.db"), zq::GuardedPlace::MachineRecords},
             {"a security record", host(machine / ".machine" / "security" / "guarded.sd"),
              zq::GuardedPlace::MachineRecords},
             {"a lock", host(machine / ".machine" / "locks" / "guarded.lock"), zq::GuardedPlace::MachineRecords},

@@ -6,7 +6,6 @@
 
 #include "platform/SystemRoot.h"
 #include "services/FilePath.h"
-#include "tools/zqspool/Command.h"
 #include "tools/zqspool/InputFile.h"
 #include "tools/zqspool/JobInterruption.h"
 #include "ui/dialogs/ManualPrinterInfoSession.h"
@@ -30,7 +29,14 @@ std::optional<std::string> ReadCopy(const std::filesystem::path& file)
 
 CKeptQueueFiles::CKeptQueueFiles(JobInterruption& interruption) : interruption_(interruption)
 {
-    interruption_.OnInterrupt([this] { Restore(); });
+    interruption_.OnInterrupt([this](std::vector<NotPutBack>& left) {
+        try {
+            Restore();
+        } catch (const std::exception& error) {
+            notBack_.push_back({"the printer's copies of the driver's files", error.what()});
+        }
+        left.insert(left.end(), notBack_.begin(), notBack_.end());
+    });
 }
 
 void CKeptQueueFiles::Keep(UIProc::IUIDataManager& data, HANDLE printer)
@@ -55,12 +61,15 @@ void CKeptQueueFiles::Keep(UIProc::IUIDataManager& data, HANDLE printer)
 
 CKeptQueueFiles::~CKeptQueueFiles()
 {
-    interruption_.OnInterrupt(nullptr);
     try {
         Restore();
-    } catch (...) {
-        // A run that cannot put the copies back leaves them as the run left them.
+    } catch (const std::exception& error) {
+        notBack_.push_back({"the printer's copies of the driver's files", error.what()});
     }
+    // Only once they are back: a signal that comes while they go back waits
+    // for them before it ends the program.
+    interruption_.OnInterrupt(nullptr);
+    WarnNotPutBack(notBack_);
 }
 
 void CKeptQueueFiles::Restore()
@@ -79,7 +88,7 @@ void CKeptQueueFiles::Restore()
             std::ofstream out(kept.path, std::ios::binary | std::ios::trunc);
             out.write(kept.bytes->data(), static_cast<std::streamsize>(kept.bytes->size()));
             if (!out.flush())
-                ErrorLine("warning: the printer's copy " + kept.path.string() + " the run changed cannot be put back");
+                notBack_.push_back({"the printer's copy " + kept.path.string(), "it cannot be written"});
         }
     });
 }

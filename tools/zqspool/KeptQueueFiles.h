@@ -16,14 +16,13 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "tools/zqspool/JobInterruption.h"
 
 namespace UIProc {
 class IUIDataManager;
 }
 
 namespace zq::spool {
-
-class JobInterruption;
 
 class CKeptQueueFiles {
 public:
@@ -52,6 +51,7 @@ private:
 
     JobInterruption& interruption_;
     std::vector<SKeptFile> files_;
+    std::vector<NotPutBack> notBack_;
     std::once_flag restored_;
 };
 
