@@ -36,6 +36,15 @@ DWORD Pack(BYTE c, DWORD mask)
     return (v << shift) & mask;
 }
 
+// The layout every window and page is drawn in, pixel by pixel: its 8-bit
+// channels are taken as they stand, not through the masks' shifts and widths
+// (a population count is a library call on the baseline x86-64 target), and
+// the masks are compared one by one, without a call either.
+bool IsLayout888(const std::array<DWORD, 3>& masks)
+{
+    return masks[0] == kMasks888[0] && masks[1] == kMasks888[1] && masks[2] == kMasks888[2];
+}
+
 bool IsSupportedDepth(int bitCount)
 {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
@@ -142,6 +151,8 @@ COLORREF Bitmap::readColor(int x, int y) const
     case 32: {
         DWORD v;
         std::memcpy(&v, r + 4 * x, 4);
+        if (IsLayout888(masks))
+            return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
         return RGB(Channel(v, masks[0]), Channel(v, masks[1]), Channel(v, masks[2]));
     }
     default: return 0;
@@ -167,7 +178,9 @@ void Bitmap::writeColor(int x, int y, COLORREF c)
         r[3 * x + 2] = GetRValue(c);
         break;
     case 32: {
-        const DWORD v = Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) | Pack(GetBValue(c), masks[2]);
+        const DWORD v = IsLayout888(masks) ? DWORD{GetRValue(c)} << 16 | DWORD{GetGValue(c)} << 8 | GetBValue(c)
+                                           : Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) |
+                                                 Pack(GetBValue(c), masks[2]);
         std::memcpy(r + 4 * x, &v, 4);
         break;
     }

@@ -206,9 +206,19 @@ void FillBox(DeviceContext& d, RECT box, COLORREF color)
             FillIndexRow(b, y, box.left, box.right, index);
         return;
     }
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            b.writeColor(x, y, color);
+    if (box.left >= box.right || box.top >= box.bottom)
+        return;
+    // The colour is packed once, into the box's first pixel, and its bytes
+    // copied along the first row (what is filled, doubled each time) and that
+    // row down the box: every window is filled so, many times a second.
+    const std::size_t pixelBytes = static_cast<std::size_t>(b.bitCount) / 8;
+    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(box.right - box.left);
+    b.writeColor(box.left, box.top, color);
+    BYTE* first = b.row(box.top) + pixelBytes * static_cast<std::size_t>(box.left);
+    for (std::size_t filled = pixelBytes; filled < rowBytes; filled *= 2)
+        std::memcpy(first + filled, first, std::min(filled, rowBytes - filled));
+    for (int y = box.top + 1; y < box.bottom; ++y)
+        std::memcpy(b.row(y) + pixelBytes * static_cast<std::size_t>(box.left), first, rowBytes);
 }
 
 } // namespace
