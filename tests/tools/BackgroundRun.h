@@ -61,7 +61,13 @@ public:
     BackgroundRun(const BackgroundRun&) = delete;
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 
-    void Signal(int signal) const { ::kill(pid_, signal); }
+    // A run that has ended and been waited for has no process to signal: its
+    // pid is -1, which kill() would take for every process of the user.
+    void Signal(int signal) const
+    {
+        if (pid_ > 0)
+            ::kill(pid_, signal);
+    }
     // Whether it has ended (without waiting for it).
     bool Ended()
     {
@@ -76,6 +82,8 @@ public:
     // false when it ended instead.
     bool Stop()
     {
+        if (pid_ <= 0)
+            return false;
         ::kill(pid_, SIGSTOP);
         int status = 0;
         while (::waitpid(pid_, &status, WUNTRACED) == pid_) {
@@ -90,7 +98,7 @@ public:
         return false;
     }
     // Lets a stopped run go on.
-    void Continue() const { ::kill(pid_, SIGCONT); }
+    void Continue() const { Signal(SIGCONT); }
     pid_t Pid() const { return pid_; }
     // The exit code (128 + the signal's number when a signal ended it).
     int Wait()
