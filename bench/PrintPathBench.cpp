@@ -61,6 +61,16 @@ constexpr char kPrinter[] = "Print Bench";
 constexpr const char* kQualities[] = {"normal", "high"};
 constexpr std::uint32_t kPictureSide = 400;
 
+// The paper the picture prints on: the printer's own (Letter), or the paper
+// ZQ_BENCH_PICTURE_PAPER names as print's --paper takes it, for a quick run
+// on a smaller sheet (the check of the figures script prints it on A5).
+std::vector<std::string> WithPicturePaper(std::vector<std::string> print)
+{
+    if (const char* paper = std::getenv("ZQ_BENCH_PICTURE_PAPER"); paper && *paper)
+        print.insert(print.end(), {"--paper", paper});
+    return print;
+}
+
 // A process run to its end: exit status, wall time and peak memory.
 struct Run {
     int status = -1;
@@ -394,8 +404,8 @@ void BM_PrintPicture(benchmark::State& state)
     const fs::path devMode = machine.work.path() / ("dpi" + std::to_string(dpi) + ".dev");
     WriteResolutionDevMode(devMode, dpi);
     const fs::path kept = machine.work.path() / "picture-job.bin";
-    MustRun({ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string(), "--keep-spool",
-             kept.string()});
+    MustRun(WithPicturePaper({ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string(),
+                              "--keep-spool", kept.string()}));
     std::ifstream in(kept, std::ios::binary);
     const std::vector<std::string> pages = PngPages(std::string(std::istreambuf_iterator<char>(in), {}));
     machine.DropSpooledJobs();
@@ -403,8 +413,10 @@ void BM_PrintPicture(benchmark::State& state)
         state.SkipWithError("the picture did not print on one page");
         return;
     }
-    TimePrints(state, {ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string()},
-               pages.front());
+    TimePrints(
+        state,
+        WithPicturePaper({ZQ_SPOOL_PATH, "print", kPrinter, machine.picture.string(), "--devmode", devMode.string()}),
+        pages.front());
 }
 BENCHMARK(BM_PrintPicture)->Arg(600)->Arg(1200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

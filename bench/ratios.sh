@@ -4,7 +4,9 @@
 # medians of that run:
 #   bash bench/ratios.sh [REPETITIONS]      (default 5; the build in build/)
 # Each ratio compares two benchmarks of one program run, so that the load of
-# a shared machine weighs on both sides alike.
+# a shared machine weighs on both sides alike. ZQ_RATIOS_MONITOR_REPETITIONS
+# sets the port monitor's repetitions (three times REPETITIONS by default),
+# for a quick run that only shows every figure comes out.
 set -euo pipefail
 usage="usage: bench/ratios.sh [REPETITIONS]
 Runs the speed benchmarks of the README's performance table (the build in
@@ -23,6 +25,11 @@ reps=${1:-5}
 # Medians need at least two repetitions; with one, Google Benchmark reports none.
 if ! [[ "$reps" =~ ^[0-9]+$ ]] || [ "$reps" -lt 2 ]; then
   echo "ratios: REPETITIONS must be a whole number of at least 2, not '$reps'" >&2
+  exit 2
+fi
+monitor_reps=${ZQ_RATIOS_MONITOR_REPETITIONS:-$((reps * 3))}
+if ! [[ "$monitor_reps" =~ ^[0-9]+$ ]] || [ "$monitor_reps" -lt 2 ]; then
+  echo "ratios: ZQ_RATIOS_MONITOR_REPETITIONS must be a whole number of at least 2, not '$monitor_reps'" >&2
   exit 2
 fi
 # The repetitions of the next program run; a run may ask for more.
@@ -71,7 +78,7 @@ entry=$(medians bench_entry_frame)
 # The monitor's job waits on a server process and a pool of client threads,
 # so one repetition swings with the machine's load far more than the others:
 # it gets three times the repetitions (each is about a second).
-monitor=$(repetitions=$((reps * 3)) medians portmon_bench --benchmark_filter='JobThroughMonitor|PlainHttpPosts')
+monitor=$(repetitions=$monitor_reps medians portmon_bench --benchmark_filter='JobThroughMonitor|PlainHttpPosts')
 
 for dpi in 0:300 1:600; do
   arg=${dpi%%:*}

@@ -44,6 +44,13 @@ DWORD Pack(BYTE c, DWORD mask)
     return (v << shift) & mask;
 }
 
+// The layout every window and page is drawn in, pixel by pixel: its 8-bit
+// channels are taken as they stand, not through the masks' shifts and widths.
+bool IsLayout888(const std::array<DWORD, 3>& masks)
+{
+    return masks[0] == kMasks888[0] && masks[1] == kMasks888[1] && masks[2] == kMasks888[2];
+}
+
 bool IsSupportedDepth(int bitCount)
 {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
@@ -151,6 +158,8 @@ COLORREF Bitmap::readColor(int x, int y) const
     case 32: {
         DWORD v;
         std::memcpy(&v, r + 4 * x, 4);
+        if (IsLayout888(masks))
+            return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
         return RGB(Channel(v, masks[0]), Channel(v, masks[1]), Channel(v, masks[2]));
     }
     default: return 0;
@@ -159,6 +168,8 @@ COLORREF Bitmap::readColor(int x, int y) const
 
 DWORD Bitmap::packColor(COLORREF c) const
 {
+    if (bitCount == 32 && IsLayout888(masks))
+        return DWORD{GetRValue(c)} << 16 | DWORD{GetGValue(c)} << 8 | GetBValue(c);
     switch (bitCount) {
     case 16:
     case 32: return Pack(GetRValue(c), masks[0]) | Pack(GetGValue(c), masks[1]) | Pack(GetBValue(c), masks[2]);

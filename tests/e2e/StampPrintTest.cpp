@@ -77,6 +77,20 @@ class StampPrintTest : public SamplePrintersOnServerTest {
 protected:
     void ExpectStampsWhereTheBitmapPutsThem(const std::string& printer, const std::vector<StampChoice>& kinds);
 
+    // Stores the printer's draft quality (300 dpi) in its printing
+    // preferences, where the stamps are chosen afterwards: where a stamp
+    // lands does not depend on the resolution, and a page of a quarter of
+    // the dots is printed, drawn and compared in a quarter of the time.
+    static void StoreDraftQuality(const std::string& printer)
+    {
+        // The quality list of the main page: Draft is the ink printer's
+        // first entry and the page printer's second (after Custom).
+        const std::string draft = printer == "Ink" ? "1002=0" : "1002=1";
+        const auto stored = Spool({"properties", printer, "--page", "1", "--select", draft, "--ok"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        ASSERT_NE(stored.out.find("stored: printing preferences"), std::string::npos) << stored.out;
+    }
+
     // Prints the text file and keeps the first page the server received as
     // `name`; false when no page arrived.
     bool PrintFirstPage(const std::string& printer, const fs::path& name)
@@ -125,6 +139,7 @@ protected:
 void StampPrintTest::ExpectStampsWhereTheBitmapPutsThem(const std::string& printer,
                                                         const std::vector<StampChoice>& kinds)
 {
+    ASSERT_NO_FATAL_FAILURE(StoreDraftQuality(printer));
     // The page without a stamp: the printer's defaults have none.
     ASSERT_EQ(Spool({"properties", printer, "--page", "2", "--select", "1101=0", "--ok"}).exitCode, 0);
     const fs::path plainFile = files_.path() / "plain.png";
@@ -214,6 +229,7 @@ TEST_F(StampPrintTest, EachStampOfThePagePrinterIsOnThePrintedPageWhereTheDriver
 // without the picture, and print says which stamp and which file in one line.
 TEST_F(StampPrintTest, APictureStampWhoseFileIsGonePrintsThePageWithoutItAndSaysSo)
 {
+    ASSERT_NO_FATAL_FAILURE(StoreDraftQuality("Ink"));
     ASSERT_EQ(Spool({"properties", "Ink", "--page", "2", "--select", "1101=0", "--ok"}).exitCode, 0);
     const fs::path plainFile = files_.path() / "plain.png";
     ASSERT_TRUE(PrintFirstPage("Ink", plainFile)) << "no page arrived";

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -60,7 +61,13 @@ public:
     BackgroundRun(const BackgroundRun&) = delete;
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 
-    void Signal(int signal) const { ::kill(pid_, signal); }
+    // A run that has ended and been waited for has no process to signal: its
+    // pid is -1, which kill() would take for every process of the user.
+    void Signal(int signal) const
+    {
+        if (pid_ > 0)
+            ::kill(pid_, signal);
+    }
     // Whether it has ended (without waiting for it).
     bool Ended()
     {
@@ -75,6 +82,8 @@ public:
     // false when it ended instead.
     bool Stop()
     {
+        if (pid_ <= 0)
+            return false;
         ::kill(pid_, SIGSTOP);
         int status = 0;
         while (::waitpid(pid_, &status, WUNTRACED) == pid_) {
@@ -89,7 +98,7 @@ public:
         return false;
     }
     // Lets a stopped run go on.
-    void Continue() const { ::kill(pid_, SIGCONT); }
+    void Continue() const { Signal(SIGCONT); }
     pid_t Pid() const { return pid_; }
     // The exit code (128 + the signal's number when a signal ended it).
     int Wait()
@@ -136,26 +145,56 @@ inline bool WaitStillAhead(const std::filesystem::path& file, int waitMs)
     return ms(now) < ms(status.st_mtim) + waitMs;
 }
 
+// Waits until `run` has written `file` and `holds()` says the file holds
+// what the run wrote; false (with the reason) when the run ends first or no
+// such write comes within two minutes. The file is written whole, renamed
+// into place: the wait looks at the file itself (its inode, size and time),
+// which costs the machine next to nothing, and asks `holds()`, which may be
+// a whole program, once for each file it finds there. A wait that started
+// program after program would take the machine from the run it waits for.
+template <typename Holds>
+bool WaitForRunToWrite(BackgroundRun& run, const std::filesystem::path& file, Holds holds, std::string& reason)
+{
+    struct stat asked {};
+    bool askedOnce = false;
+    const auto sameWrite = [&asked](const struct stat& now) {
+        return now.st_ino == asked.st_ino && now.st_size == asked.st_size &&
+               now.st_mtim.tv_sec == asked.st_mtim.tv_sec && now.st_mtim.tv_nsec == asked.st_mtim.tv_nsec;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct stat now {};
+        if (::stat(file.c_str(), &now) == 0 && !(askedOnce && sameWrite(now))) {
+            asked = now;
+            askedOnce = true;
+            if (holds())
+                return true;
+        }
+        if (run.Ended()) {
+            reason = "the run ended without writing " + file.string() + ": " + run.ErrorText();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reason = "the run never wrote " + file.string() + " within two minutes: " + run.ErrorText();
+    return false;
+}
+
 // A run that writes `file` and then waits, stopped (SIGSTOP) inside that
 // wait: what the test does until it continues the run falls inside the run,
 // however slow the machine. `start(waitMs)` makes the run; `holds()` tells
-// whether the file holds what the run wrote (waited for up to a minute). A
-// run that could not be stopped before its wait ended is let end and made
-// again with a longer wait; null (with the reason) when none could be.
+// whether the file holds what the run wrote (asked as WaitForRunToWrite
+// asks it). A run that could not be stopped before its wait ended is let end
+// and made again with a longer wait; null (with the reason) when none could
+// be.
 template <typename Start, typename Holds>
 std::unique_ptr<BackgroundRun> StoppedInsideItsWait(const std::filesystem::path& file, Start start, Holds holds,
                                                     std::string& reason)
 {
     for (const int waitMs : {2000, 8000, 32000}) {
         std::unique_ptr<BackgroundRun> run = start(waitMs);
-        bool written = false;
-        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             !written && std::chrono::steady_clock::now() < deadline;)
-            written = holds();
-        if (!written) {
-            reason = "the run never wrote " + file.string() + ": " + run->ErrorText();
+        if (!WaitForRunToWrite(*run, file, holds, reason))
             return nullptr;
-        }
         const bool stopped = run->Stop();
         if (stopped && WaitStillAhead(file, waitMs) && holds())
             return run;

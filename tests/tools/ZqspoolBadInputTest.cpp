@@ -397,7 +397,8 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
 // A DEVMODE whose private part is not the printer's line's, or fails its
 // check: the settings listing and the layout listing refuse it in one line
 // that says why; print goes on as the driver does, with the file's public
-// fields and the rest from the user's printing preferences, and says so.
+// fields and the rest from the user's printing preferences, and says so, as
+// it does for a DEVMODE that holds no private part at all.
 TEST_F(ZqspoolBadInputTest, AForeignOrDamagedDevmodeIsRefusedOrNamed)
 {
     const ProcessResult page = zq::test::AddSamplePrinter("Page", "page");
@@ -444,8 +445,11 @@ TEST_F(ZqspoolBadInputTest, AForeignOrDamagedDevmodeIsRefusedOrNamed)
     // The page printer's default paper, A4, is none of the ink printer's: a
     // second line says what the job prints on.
     const Printed printed[] = {
-        {File("page.devmode"), ofPage, 2}, {File("zeroed.devmode"), cleared}, {File("damaged.devmode"), failing},
-        {File("public.devmode"), ""},      {File("ink.devmode"), ""},
+        {File("page.devmode"), ofPage, 2},
+        {File("zeroed.devmode"), cleared},
+        {File("damaged.devmode"), failing},
+        {File("public.devmode"), "it holds only a DEVMODE's public part (dmDriverExtra is 0)"},
+        {File("ink.devmode"), ""},
     };
     for (const Printed& p : printed) {
         SCOPED_TRACE(p.file);
@@ -591,7 +595,11 @@ const DevmodeField kSource{"dmDefaultSource", 88, 0x200,
                            "from Automatically Select (7)"};
 const DevmodeField kQuality{"dmPrintQuality", 90, 0x400,
                             "it takes a quality of -1 to -4, draft to high, or 300, 600, 1200 dpi", "at 600 x 600 dpi"};
+const DevmodeField kColour{"dmColor", 92, 0x800, "it takes 1 monochrome or 2 colour", "in colour"};
 const DevmodeField kDuplex{"dmDuplex", 94, 0x1000, "it takes 1 one-sided, 2 long edge or 3 short edge", "one-sided"};
+const DevmodeField kResolutionDown{"dmYResolution", 96, 0x2000,
+                                   "it takes 300, 600, 1200 dpi, or the quality of -1 to -4 that dmPrintQuality names",
+                                   "at 600 x 600 dpi"};
 const DevmodeField kCollate{"dmCollate", 100, 0x8000, "it takes 0 uncollated or 1 collated", "uncollated"};
 
 void PutShort(std::string& record, std::size_t offset, std::int16_t value)
@@ -606,9 +614,24 @@ void DeclareField(std::string& record, std::uint32_t bit)
         record[72 + i] = static_cast<char>(record[72 + i] | static_cast<char>((bit >> (8 * i)) & 0xFF));
 }
 
+// The record on the smallest paper the printer takes, a custom size of 50 x
+// 50 mm (its paper code 256 is one the printer offers, which goes without a
+// word): the jobs of the tables below are about their warnings, and a page
+// that small costs next to nothing to print.
+std::string OnSmallestPaper(std::string record)
+{
+    PutShort(record, 78, 256); // dmPaperSize
+    PutShort(record, 80, 500); // dmPaperLength, 0.1 mm
+    PutShort(record, 82, 500); // dmPaperWidth, 0.1 mm
+    DeclareField(record, 0x2 | 0x4 | 0x8);
+    return record;
+}
+
 // Prints with the record, each field set in turn to each value; the
-// warning is the one line expected, or none for a value the printer takes.
-void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& note, const std::string& base)
+// warnings are `first` (what the record is made of, the same in every row)
+// and then the one line expected, or none for a value the printer takes.
+void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& note, const std::string& base,
+                         const std::string& first = "")
 {
     struct Case {
         const DevmodeField* field;
@@ -636,11 +659,27 @@ void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& no
         {&kQuality, 1200, ""},
         {&kQuality, 1201, "1201 dpi"},
         {&kQuality, 30000, "30000 dpi"},
+        {&kColour, 0, "colour 0"},
+        {&kColour, 1, ""},
+        {&kColour, 2, ""},
+        {&kColour, 3, "colour 3"},
+        {&kColour, 9, "colour 9"},
         {&kDuplex, 0, "two-sided printing 0"},
         {&kDuplex, 1, ""},
         {&kDuplex, 3, ""},
         {&kDuplex, 4, "two-sided printing 4"},
         {&kDuplex, 7, "two-sided printing 7"},
+        // A resolution down is a resolution of the printer's, or the quality
+        // code a driver writes there beside one in dmPrintQuality (the
+        // record's own -3); 5 is neither, as small as it is.
+        {&kResolutionDown, -5, "resolution down -5"},
+        {&kResolutionDown, -4, ""},
+        {&kResolutionDown, -1, ""},
+        {&kResolutionDown, 0, "resolution down 0"},
+        {&kResolutionDown, 5, "a resolution down of 5 dpi"},
+        {&kResolutionDown, 300, ""},
+        {&kResolutionDown, 1200, ""},
+        {&kResolutionDown, 1201, "a resolution down of 1201 dpi"},
         {&kCollate, -1, "collation -1"},
         {&kCollate, 0, ""},
         {&kCollate, 1, ""},
@@ -659,13 +698,13 @@ void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& no
         const std::string line = "zqspool: print: Ink: warning: " + file + ": it names " + c.given + " (" +
                                  c.field->name + "), which the printer does not take (" + c.field->takes +
                                  "); the job prints " + c.field->prints + "\n";
-        EXPECT_EQ(r.err, c.given.empty() ? std::string() : line);
+        EXPECT_EQ(r.err, first + (c.given.empty() ? std::string() : line));
     }
 }
 
 TEST_F(ZqspoolBadInputTest, AFieldOfTheDriversDevmodeOutOfTheRangeThePrinterTakesIsNamed)
 {
-    const std::string ink = zq::test::ReadFileBytes(dir.path() / "ink.devmode");
+    const std::string ink = OnSmallestPaper(zq::test::ReadFileBytes(dir.path() / "ink.devmode"));
     ExpectFieldWarnings(dir.path(), File("note.txt"), ink);
     // A paper and a field out of range: a line each.
     std::string both = ink;
@@ -681,12 +720,17 @@ TEST_F(ZqspoolBadInputTest, AFieldOfTheDriversDevmodeOutOfTheRangeThePrinterTake
     EXPECT_NE(r.err.find("it names 1000 copies (dmCopies)"), std::string::npos) << r.err;
 }
 
+// An application's DEVMODE holds the public part alone, without
+// dmDriverExtra: the driver takes the rest from the user's printing
+// preferences, which the first line of every job says.
 TEST_F(ZqspoolBadInputTest, AFieldOfAnApplicationsDevmodeOutOfTheRangeThePrinterTakesIsNamed)
 {
-    // The public part alone, without dmDriverExtra.
-    std::string application = zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 220);
+    std::string application = OnSmallestPaper(zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 220));
     application[70] = application[71] = '\0';
-    ExpectFieldWarnings(dir.path(), File("note.txt"), application);
+    ExpectFieldWarnings(dir.path(), File("note.txt"), application,
+                        "zqspool: print: Ink: warning: " + File("field.devmode") +
+                            ": it holds only a DEVMODE's public part (dmDriverExtra is 0); the printer's driver keeps "
+                            "only its public fields and takes the rest from the printing preferences of Ink\n");
 }
 
 // A port name at the monitor's limit is taken whole, one of 247 UTF-16 units

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "datamgr/DataManagerCommon.h"
@@ -97,17 +96,6 @@ protected:
                                         waitMs};
     }
 
-    // Waits until the user data file holds the run's size; false after a minute.
-    static bool WaitForRunSize(const std::string& name)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (UserPapers().find("\"" + name + "\"") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     static std::string UserPapers() { return Zqspool({"user-papers", "Ink Printer"}).out; }
 
     // A saving run with its size in the file. One that a signal is to end
@@ -119,14 +107,14 @@ protected:
         const auto start = [&](int waitMs) {
             return std::make_unique<BackgroundRun>(SavingArgs(name, std::to_string(waitMs)), dir_.path() / "run.err");
         };
-        std::string reason = "the run's size never reached the file";
+        const auto holds = [&] { return UserPapers().find("\"" + name + "\"") != std::string::npos; };
+        std::string reason;
         std::unique_ptr<BackgroundRun> run;
         if (endsBySignal) {
             run = start(600000);
-            if (!WaitForRunSize(name))
+            if (!zq::test::WaitForRunToWrite(*run, UserDataFile(), holds, reason))
                 run.reset();
         } else {
-            const auto holds = [&] { return UserPapers().find("\"" + name + "\"") != std::string::npos; };
             run = zq::test::StoppedInsideItsWait(UserDataFile(), start, holds, reason);
         }
         if (!run)

@@ -10,6 +10,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/UserPreferences.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -79,8 +80,10 @@ protected:
     void ExpectTypedMargins(const std::vector<TypedMargin>& cases);
 };
 
-// Types each margin on a printer of its own, whose margin is the model's 0.0,
-// with two-sided printing switched on first (the margin means nothing
+// Types each margin on the sample ink printer, whose margin is the model's
+// 0.0 (the user's printing preferences are taken away before each row, so
+// that every row starts from the printer's defaults, as a printer just added
+// does), with two-sided printing switched on first (the margin means nothing
 // without it), confirms the sheet and reads what was stored.
 void ZqspoolInkControlsTest::ExpectTypedMargins(const std::vector<TypedMargin>& cases)
 {
@@ -90,13 +93,11 @@ void ZqspoolInkControlsTest::ExpectTypedMargins(const std::vector<TypedMargin>& 
     ASSERT_FALSE(options.empty()) << listed.out;
     const std::vector<std::string> mainPage = {"--page", "1", "--click", "1402"};
     const std::vector<std::string> dialog = {"--page", options, "--click", "8160", "--click", "8161"};
-    int n = 0;
     for (const TypedMargin& c : cases) {
         const std::string field = c.inDialog ? "3975" : "1406";
         SCOPED_TRACE(field + " " + c.how + " " + c.typed);
-        const std::string printer = "Ink" + std::to_string(++n);
-        zq::test::InstallSamplePrinter(printer, "ink");
-        std::vector<std::string> args = {"properties", printer};
+        ASSERT_TRUE(zq::test::ClearUserPreferences("Ink"));
+        std::vector<std::string> args = {"properties", "Ink"};
         const auto& where = c.inDialog ? dialog : mainPage;
         args.insert(args.end(), where.begin(), where.end());
         args.insert(args.end(), {c.how, field + "=" + c.typed});
@@ -109,7 +110,7 @@ void ZqspoolInkControlsTest::ExpectTypedMargins(const std::vector<TypedMargin>& 
             EXPECT_NE(typed.out.find(c.refusal), std::string::npos) << typed.out;
         else
             EXPECT_EQ(typed.out.find("message:"), std::string::npos) << typed.out;
-        const std::string settings = DocumentSettings(printer);
+        const std::string settings = DocumentSettings("Ink");
         EXPECT_NE(settings.find(std::string("function 28 \"Binding Margin\": ") + c.stored), std::string::npos)
             << settings;
     }

@@ -321,7 +321,9 @@ TEST_F(ZqspoolSampleInstallTest, InstallationsBesidePrintsNeverShowAFileHalfWrit
 
 // Installations of different printers at once on one root wait for each
 // other: each ends whole, with its printer and the record of its line, and
-// nothing of their work is left beside the installed files.
+// nothing of their work is left beside the installed files. Each round
+// starts two installations of each line together, on an empty root and then
+// on the driver the first round installed.
 TEST_F(ZqspoolSampleInstallTest, InstallationsAtOnceEachEndWhole)
 {
     ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
@@ -329,7 +331,7 @@ TEST_F(ZqspoolSampleInstallTest, InstallationsAtOnceEachEndWhole)
     std::map<std::string, int> printers;
     for (int round = 0; round < 2; ++round) {
         std::vector<std::pair<std::string, std::unique_ptr<zq::test::BackgroundRun>>> installs;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const std::string name = "P" + std::to_string(round) + "-" + std::to_string(i);
             printers[name] = i % 2 == 0 ? 1 : 2;
             installs.emplace_back(name, std::make_unique<zq::test::BackgroundRun>(

@@ -597,9 +597,12 @@ int RunPrint(const Args& given)
                                                 " names no usable PNGUMRModule: " + ErrorText(status));
 
     // The driver keeps only the public fields of a private part its line
-    // cannot take: the user is told what the job's settings are made of.
+    // cannot take, as of a record that has none: the user is told what the
+    // job's settings are made of.
     if (const WORD line = DataMgr::StoredProductLine(target.printer.h); !givenDevMode.empty() && line != 0) {
-        const std::string why = PrivatePartProblem(givenDevMode, static_cast<ConvDev::ProductLine>(line));
+        std::string why = PrivatePartProblem(givenDevMode, static_cast<ConvDev::ProductLine>(line));
+        if (why.empty())
+            why = PublicPartOnly(givenDevMode);
         if (!why.empty())
             Warn("print: " + printerArg, *options.Find("--devmode") + ": " + why +
                                              "; the printer's driver keeps only its public fields and takes the "

@@ -63,4 +63,12 @@ std::string PrivatePartProblem(const std::vector<BYTE>& record, ConvDev::Product
            "marker or section)";
 }
 
+std::string PublicPartOnly(const std::vector<BYTE>& record)
+{
+    if (record.size() < ConvDev::kPublicDevModeSize ||
+        ConvDev::ReadRecordU16(record.data(), ConvDev::DevOffset::kDriverExtra) != 0)
+        return {};
+    return "it holds only a DEVMODE's public part (dmDriverExtra is 0)";
+}
+
 } // namespace zq::spool

@@ -20,6 +20,10 @@ bool RecordLine(const std::vector<BYTE>& record, ConvDev::ProductLine& line);
 // application's public DEVMODE).
 std::string PrivatePartProblem(const std::vector<BYTE>& record, ConvDev::ProductLine line);
 
+// That `record` holds only a DEVMODE's public part (an application's, with
+// no dmDriverExtra), in words; empty for a record with a private part.
+std::string PublicPartOnly(const std::vector<BYTE>& record);
+
 // The words of a product line ("ink", "page", "category").
 const char* LineWord(ConvDev::ProductLine line);
 

@@ -297,11 +297,15 @@ PrinterFieldValues PrinterFieldsTaken(HANDLE printer, const std::u16string& prin
             code, named ? SlotName(names.data() + i * kBinNameChars * sizeof(char16_t), kBinNameChars) : u"");
     }
     const std::vector<BYTE> resolutions = caps.Entries(kResolutionsIndex, 2 * sizeof(LONG));
+    const auto addOnce = [](std::vector<LONG>& list, LONG dpi) {
+        if (std::find(list.begin(), list.end(), dpi) == list.end())
+            list.push_back(dpi);
+    };
     for (std::size_t i = 0; i + 2 * sizeof(LONG) <= resolutions.size(); i += 2 * sizeof(LONG)) {
-        LONG across = 0;
-        std::memcpy(&across, resolutions.data() + i, sizeof(LONG));
-        if (std::find(taken.resolutions.begin(), taken.resolutions.end(), across) == taken.resolutions.end())
-            taken.resolutions.push_back(across);
+        LONG pair[2] = {};
+        std::memcpy(pair, resolutions.data() + i, sizeof(pair));
+        addOnce(taken.resolutions, pair[0]);
+        addOnce(taken.resolutionsDown, pair[1]);
     }
     return taken;
 }
@@ -326,6 +330,31 @@ std::string SourceWords(WORD code, const PrinterFieldValues& taken)
         if (bin == code && !name.empty())
             return Narrow(name) + " (" + std::to_string(code) + ")";
     return "paper source code " + std::to_string(code);
+}
+
+// A quality code of the public part (draft to high), which a driver also
+// writes in dmYResolution beside one in dmPrintQuality.
+bool IsQualityCode(SHORT value) { return value >= DMRES_HIGH && value <= DMRES_DRAFT; }
+
+// "300, 600, 1200" of a list of resolutions.
+std::string DpiList(const std::vector<LONG>& resolutions)
+{
+    std::string dpi;
+    for (const LONG resolution : resolutions)
+        dpi += (dpi.empty() ? "" : ", ") + std::to_string(resolution);
+    return dpi;
+}
+
+bool TakesResolution(const std::vector<LONG>& resolutions, SHORT dpi)
+{
+    return dpi > 0 &&
+           (resolutions.empty() || std::find(resolutions.begin(), resolutions.end(), dpi) != resolutions.end());
+}
+
+std::string JobResolutionWords(const rendercore::JobSettings& job, const PrinterFieldValues&)
+{
+    return "at " + std::to_string(job.dpiX) + " x " + std::to_string(job.dpiY) + " dpi" +
+           (job.highQuality ? " in high quality" : "");
 }
 
 std::string QualityWords(SHORT quality)
@@ -379,21 +408,20 @@ const FieldCheck kFieldChecks[] = {
      }},
     {"dmPrintQuality", DM_PRINTQUALITY, [](const DEVMODEW& dm) { return QualityWords(dm.dmPrintQuality); },
      [](const DEVMODEW& dm, const PrinterFieldValues& taken) {
-         if (dm.dmPrintQuality >= DMRES_HIGH && dm.dmPrintQuality <= DMRES_DRAFT)
-             return true;
-         return dm.dmPrintQuality > 0 &&
-                (taken.resolutions.empty() || std::find(taken.resolutions.begin(), taken.resolutions.end(),
-                                                        dm.dmPrintQuality) != taken.resolutions.end());
+         return IsQualityCode(dm.dmPrintQuality) || TakesResolution(taken.resolutions, dm.dmPrintQuality);
      },
      [](const PrinterFieldValues& taken) {
-         std::string dpi;
-         for (const LONG resolution : taken.resolutions)
-             dpi += (dpi.empty() ? "" : ", ") + std::to_string(resolution);
+         const std::string dpi = DpiList(taken.resolutions);
          return "it takes a quality of -1 to -4, draft to high" + (dpi.empty() ? "" : ", or " + dpi + " dpi");
      },
+     JobResolutionWords},
+    {"dmColor", DM_COLOR, [](const DEVMODEW& dm) { return "colour " + std::to_string(dm.dmColor); },
+     [](const DEVMODEW& dm, const PrinterFieldValues&) {
+         return dm.dmColor == DMCOLOR_MONOCHROME || dm.dmColor == DMCOLOR_COLOR;
+     },
+     [](const PrinterFieldValues&) { return std::string("it takes 1 monochrome or 2 colour"); },
      [](const rendercore::JobSettings& job, const PrinterFieldValues&) {
-         return "at " + std::to_string(job.dpiX) + " x " + std::to_string(job.dpiY) + " dpi" +
-                (job.highQuality ? " in high quality" : "");
+         return std::string(job.colour == DMCOLOR_MONOCHROME ? "in monochrome" : "in colour");
      }},
     {"dmDuplex", DM_DUPLEX, [](const DEVMODEW& dm) { return "two-sided printing " + std::to_string(dm.dmDuplex); },
      [](const DEVMODEW& dm, const PrinterFieldValues&) {
@@ -405,6 +433,20 @@ const FieldCheck kFieldChecks[] = {
                             : job.duplexKind == DMDUP_HORIZONTAL ? "two-sided on the short edge"
                                                                  : "two-sided on the long edge");
      }},
+    {"dmYResolution", DM_YRESOLUTION,
+     [](const DEVMODEW& dm) {
+         return dm.dmYResolution > 0 ? "a resolution down of " + std::to_string(dm.dmYResolution) + " dpi"
+                                     : "resolution down " + std::to_string(dm.dmYResolution);
+     },
+     [](const DEVMODEW& dm, const PrinterFieldValues& taken) {
+         return IsQualityCode(dm.dmYResolution) || TakesResolution(taken.resolutionsDown, dm.dmYResolution);
+     },
+     [](const PrinterFieldValues& taken) {
+         const std::string dpi = DpiList(taken.resolutionsDown);
+         return "it takes " + (dpi.empty() ? std::string("a resolution in dpi") : dpi + " dpi") +
+                ", or the quality of -1 to -4 that dmPrintQuality names";
+     },
+     JobResolutionWords},
     {"dmCollate", DM_COLLATE, [](const DEVMODEW& dm) { return "collation " + std::to_string(dm.dmCollate); },
      [](const DEVMODEW& dm, const PrinterFieldValues&) {
          return dm.dmCollate == DMCOLLATE_FALSE || dm.dmCollate == DMCOLLATE_TRUE;

@@ -56,15 +56,17 @@ struct PrinterFieldValues {
     DWORD mostCopies = 0;
     std::vector<std::pair<WORD, std::u16string>> sources; // bin code, name
     std::vector<LONG> resolutions;                        // dots per inch across
+    std::vector<LONG> resolutionsDown;                    // dots per inch down
 };
 PrinterFieldValues PrinterFieldsTaken(HANDLE printer, const std::u16string& printerName,
                                       const std::u16string& configFile);
 
 // For each public field the --devmode record declares with a value the
 // printer does not take (copies, orientation, paper source, print quality,
-// two-sided printing, collation), the words of a warning saying so, what the
-// printer takes and what the job prints with (`jobDevMode`, the record the
-// driver made of it): one line each, in the order of the fields.
+// colour, two-sided printing, resolution down, collation), the words of a
+// warning saying so, what the printer takes and what the job prints with
+// (`jobDevMode`, the record the driver made of it): one line each, in the
+// order of the fields.
 std::vector<std::string> OutOfRangeFieldWarnings(const std::vector<BYTE>& devMode, const PrinterFieldValues& taken,
                                                  const std::vector<BYTE>& jobDevMode);
 
