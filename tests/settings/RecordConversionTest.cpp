@@ -50,7 +50,7 @@ constexpr char kModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     </T>
   </i>
   <f>
-    <F f="9" t="0" F="0"><E e="1" D="t" w="2159" l="2794"/><E e="2" w="2970" l="2100"/><E e="256"/></F>
+    <F f="9" t="0" F="0"><E e="1" D="t" w="2159" l="2794"/><E e="2" w="2970" l="2100"/><E e="3" w="2100" l="2100"/><E e="256"/></F>
     <F f="10" t="2" F="0"><E e="0" D="t"><V n="100" x="9000">2159</V></E></F>
     <F f="11" t="2" F="0"><E e="0" D="t"><V n="100" x="9000">2794</V></E></F>
     <F f="16" t="0" F="0"><E e="1" D="t"/><E e="2"/></F>
@@ -198,6 +198,11 @@ TEST_P(RecordConversionTest, EachRecordReadsAsTheStepsOfItsVersionAndLaterOnesSa
          {{27, 1}},
          1},
         {"a sheet wider than long turns a portrait page", 3, Upright({{9, 2}, {27, 0}}), kEarlierModel, {{27, 2}}, 1},
+        // A square sheet is not wider than long: portrait on it is upright,
+        // landscape turned.
+        {"a portrait page on a square sheet", 3, Upright({{9, 3}, {27, 1}}), kEarlierModel, {{27, 2}}, 1},
+        {"a landscape page on a square sheet", 3, Upright({{9, 3}, {16, 2}, {27, 0}}), kEarlierModel, {{27, 2}}, 1},
+        {"a square user size", 3, Upright({{9, 256}, {10, 2100}, {11, 2100}, {27, 1}}), kEarlierModel, {{27, 2}}, 1},
         {"a user size wider than long",
          3,
          Upright({{9, 256}, {10, 2970}, {11, 2100}, {27, 0}}),
@@ -257,6 +262,53 @@ TEST_P(RecordConversionTest, EachRecordReadsAsTheStepsOfItsVersionAndLaterOnesSa
             ASSERT_NE(found, record.values().end()) << "function " << fid;
             EXPECT_EQ(found->second, value) << "function " << fid;
         }
+    }
+}
+
+// A record is converted in the frame the engine reads the same settings in:
+// each layout, made the engine's current settings, is the portrait layout
+// or not as the row says, and a record of it bound on element 1 is read
+// upright (moved to 2) exactly then. A square sheet is not wider than long.
+TEST_P(RecordConversionTest, ARecordIsConvertedInTheFrameTheEngineReadsItsLayoutIn)
+{
+    constexpr DWORD kEarlierModel = 0x04000D00;
+    struct Case {
+        const char* name;
+        Values layout; // sheet (9, or 35 with 34), user size (10, 11), orientation (16), pages per sheet (20)
+        bool portrait;
+    };
+    const Case cases[] = {
+        {"portrait on Letter", {{9, 1}, {16, 1}}, true},
+        {"landscape on Letter", {{9, 1}, {16, 2}}, false},
+        {"portrait on a sheet wider than long", {{9, 2}, {16, 1}}, false},
+        {"landscape on a sheet wider than long", {{9, 2}, {16, 2}}, true},
+        {"portrait on a square sheet", {{9, 3}, {16, 1}}, true},
+        {"landscape on a square sheet", {{9, 3}, {16, 2}}, false},
+        {"two pages a sheet on a square sheet", {{9, 3}, {16, 1}, {20, 1}}, false},
+        {"portrait on a square user size", {{9, 256}, {10, 2100}, {11, 2100}, {16, 1}}, true},
+        {"landscape on a square user size", {{9, 256}, {10, 2100}, {11, 2100}, {16, 2}}, false},
+        {"fitted onto a wider output paper", {{9, 1}, {16, 1}, {34, 1}, {35, 2}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each row starts from the same settings: one page a sheet, nothing
+        // fitted, the user size of Letter.
+        Values layout{{20, 0}, {34, 0}, {35, 1}, {10, 2159}, {11, 2794}};
+        for (const auto& [fid, value] : c.layout)
+            layout[fid] = value;
+        for (const auto& [fid, value] : layout) {
+            if (fid == 10 || fid == 11)
+                ASSERT_EQ(engine->SetIntValue(fid, value, nullptr, 0), S_OK) << "function " << fid;
+            else
+                ASSERT_NO_FATAL_FAILURE(Select(fid, static_cast<DWORD>(value)));
+        }
+        EXPECT_EQ(engine->IsPortraitLayout(1), c.portrait ? 1 : 0) << "the engine";
+
+        Values record = layout;
+        record[27] = 1;
+        FakeRecord converted(record, kEarlierModel);
+        EXPECT_EQ(engine->ConvertEarlierRecord(3, converted), 1);
+        EXPECT_EQ(converted.values().at(27), c.portrait ? 2 : 1) << "the conversion";
     }
 }
 
