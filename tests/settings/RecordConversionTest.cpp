@@ -315,12 +315,15 @@ TEST_P(RecordConversionTest, ARecordIsConvertedInTheFrameTheEngineReadsItsLayout
 namespace {
 
 // A user data image of version 3 with a preset of the earlier numbering
-// (short edge, bound at the paper's top, with the rotation function) and one
-// of the interim numbering (no rotation function).
+// (short edge, bound at the paper's top, with the rotation function), one of
+// the interim numbering (no rotation function), and one of the earlier
+// numbering kept without the entries of the edge turned over on (117) and of
+// the paper thickness (150), which the conversion sets.
 constexpr char16_t kUserImage[] = uR"(<?xml version="1.0" encoding="UTF-8"?>
 <d xmlns="http://schemas.orvix.example/vestra/business/v150" z="3"><f><F f="111">
 <E e="10000" u="t"><N li="1033">Earlier</N><R><E f="9" e="1"/><E f="16" e="1"/><E f="20" e="0"/><E f="26" e="2"/><E f="27" e="1"/><E f="30" e="0"/><E f="32" e="0"/><E f="117" e="3"/><E f="150" e="2"/></R></E>
 <E e="10001" u="t"><N li="1033">Interim</N><R><E f="9" e="1"/><E f="16" e="1"/><E f="20" e="0"/><E f="26" e="1"/><E f="27" e="2"/><E f="30" e="0"/><E f="117" e="3"/></R></E>
+<E e="10002" u="t"><N li="1033">Lacking</N><R><E f="9" e="1"/><E f="16" e="1"/><E f="20" e="0"/><E f="26" e="2"/><E f="27" e="1"/><E f="30" e="0"/><E f="32" e="0"/></R></E>
 </F></f></d>)";
 
 class UserPresetConversionTest : public zq::test::EngineFixture {
@@ -356,11 +359,21 @@ protected:
 TEST_F(UserPresetConversionTest, APresetOfTheEarlierNumberingReadsAsItWasChosenTheInterimOneAsItIs)
 {
     const std::map<DWORD, LONG> earlier{{26, 1}, {27, 2}, {117, 3}, {30, 0}, {150, 0}};
-    const std::map<DWORD, LONG> interim{{26, 1}, {27, 2}, {117, 3}, {30, 0}};
+    const std::map<DWORD, LONG> interim{{26, 1}, {27, 2}, {117, 3}, {30, 0}, {150, -1}};
     for (const auto& [fid, eid] : earlier)
         EXPECT_EQ(Recommended(10000, fid), eid) << "earlier preset, function " << fid;
     for (const auto& [fid, eid] : interim)
         EXPECT_EQ(Recommended(10001, fid), eid) << "interim preset, function " << fid;
+}
+
+// A rule that sets a function the preset kept no entry for gives the preset
+// that entry: the short edge turned over on (117) and the paper thickness
+// (150), beside the entries it rewrites.
+TEST_F(UserPresetConversionTest, APresetWithoutAnEntryARuleSetsGetsTheEntry)
+{
+    const std::map<DWORD, LONG> lacking{{26, 1}, {27, 2}, {117, 3}, {30, 0}, {150, 0}};
+    for (const auto& [fid, eid] : lacking)
+        EXPECT_EQ(Recommended(10002, fid), eid) << "function " << fid;
 }
 
 TEST_F(UserPresetConversionTest, ASaveLeavesUnchangedPresetsInTheFileAndNothingIsConvertedTwice)
@@ -376,17 +389,21 @@ TEST_F(UserPresetConversionTest, ASaveLeavesUnchangedPresetsInTheFileAndNothingI
     Select(27, 1);
     Select(30, 1);
     CNodeDataAccessor added;
-    ASSERT_EQ(engine->AddCustomElement(111, 10002, &added), S_OK);
+    ASSERT_EQ(engine->AddCustomElement(111, 10003, &added), S_OK);
     ASSERT_EQ(engine->SetRecommendFromCurrent(added, {9, 16, 20, 26, 27, 30, 32, 117}, 0), S_OK);
     ASSERT_EQ(engine->SaveUserData(111, 0), S_OK);
     EXPECT_TRUE(zq::test::DifferentBytes(UserImageBytes(), before)) << "the new preset is written";
 
     Reopen();
-    EXPECT_EQ(Recommended(10002, 26), 2);
-    EXPECT_EQ(Recommended(10002, 27), 1);
+    EXPECT_EQ(Recommended(10003, 26), 2);
+    EXPECT_EQ(Recommended(10003, 27), 1);
     EXPECT_EQ(Recommended(10000, 26), 1) << "the earlier preset, converted once";
     EXPECT_EQ(Recommended(10000, 27), 2) << "the earlier preset, converted once";
     EXPECT_EQ(Recommended(10000, 117), 3);
     EXPECT_EQ(Recommended(10001, 27), 2);
-    EXPECT_EQ(ListedEids(111, 1), (std::vector<DWORD>{10000, 10001, 10002}));
+    EXPECT_EQ(Recommended(10002, 26), 1) << "the preset without some entries, converted once";
+    EXPECT_EQ(Recommended(10002, 27), 2) << "the preset without some entries, converted once";
+    EXPECT_EQ(Recommended(10002, 117), 3) << "the entry the conversion gave it is written";
+    EXPECT_EQ(Recommended(10002, 150), 0) << "the entry the conversion gave it is written";
+    EXPECT_EQ(ListedEids(111, 1), (std::vector<DWORD>{10000, 10001, 10002, 10003}));
 }
