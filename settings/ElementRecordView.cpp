@@ -1,6 +1,7 @@
 #include "settings/ElementRecordView.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "settings/CoreBaseInfo.h"
@@ -29,6 +30,18 @@ CCoreBaseInfo* CElementRecordView::Entry(DWORD functionId) const
     return nullptr;
 }
 
+// A preset read from a compiled image holds entries without a name: an entry
+// added is named as those beside it, so that a save that compares the preset
+// as converted at its load with the preset as stored finds no change.
+std::u16string CElementRecordView::EntryName() const
+{
+    for (const auto& child : recommend_->Children()) {
+        if (child->Kind() == NodeKind::Element)
+            return child->Name();
+    }
+    return u"E";
+}
+
 bool CElementRecordView::IsInteger(DWORD functionId) const
 {
     return engine_.GetFunctionType(functionId) == FunctionValueType::Integer;
@@ -50,7 +63,7 @@ void CElementRecordView::Set(DWORD functionId, LONG value)
         return;
     CCoreBaseInfo* entry = Entry(functionId);
     if (!entry) {
-        auto created = NewRunTimeNode(NodeKind::Element, u"E");
+        auto created = NewRunTimeNode(NodeKind::Element, EntryName().c_str());
         entry = created.get();
         entry->SetAttributeInt(kSelfKind, NodeAttr::Fid, static_cast<LONG>(functionId));
         entry->SetAttributeInt(kSelfKind, NodeAttr::Eid, IsInteger(functionId) ? 0 : value);

@@ -3,6 +3,8 @@
 // one the record holds no value for; a value set for it gets an entry.
 #pragma once
 
+#include <string>
+
 #include "settings/IRecordView.h"
 
 namespace UICore {
@@ -22,6 +24,7 @@ public:
 
 private:
     CCoreBaseInfo* Entry(DWORD functionId) const;
+    std::u16string EntryName() const;
     bool IsInteger(DWORD functionId) const;
 
     CUICore& engine_;

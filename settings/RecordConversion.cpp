@@ -8,6 +8,7 @@
 #include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/IRecordView.h"
+#include "settings/PageFrame.h"
 #include "settings/UICore.h"
 
 namespace UICore {
@@ -23,9 +24,8 @@ constexpr WCHAR kLayoutUpright[] = u"upright";
 constexpr WCHAR kLayoutTurned[] = u"turned";
 
 // The functions that say how the page lies on its sheet.
-constexpr DWORD kDocumentPaperFid = 9, kUserWidthFid = 10, kUserLengthFid = 11, kOrientationFid = 16;
-constexpr DWORD kPagesPerSheetFid = 20, kZoomFid = 34, kOutputPaperFid = 35;
-constexpr LONG kLandscape = 2;
+constexpr DWORD kUserWidthFid = 10, kUserLengthFid = 11, kOrientationFid = 16, kPagesPerSheetFid = 20, kZoomFid = 34;
+constexpr LONG kPortrait = 1;
 
 bool IsTrue(const CCoreBaseInfo& node, SHORT attributeId)
 {
@@ -141,9 +141,9 @@ bool CRecordConversion::EntryHolds(const CCoreBaseInfo& entry) const
     return (held == eid) != IsTrue(entry, NodeAttr::Inversion);
 }
 
-// The page is upright on its sheet when it is read in the sheet's own frame:
-// a portrait page on a sheet not wider than long (a landscape page on a wider
-// one), unless the pages per sheet turn it.
+// The page is upright on its sheet when the record's layout is portrait by
+// the engine's own rule, read from the record's sheet, orientation and pages
+// per sheet instead of the current settings.
 bool CRecordConversion::PageUpright()
 {
     if (upright_)
@@ -152,8 +152,7 @@ bool CRecordConversion::PageUpright()
         LONG value = 0;
         return record_.Get(fid, &value) ? value : fallback;
     };
-    const LONG zoom = held(kZoomFid, 0);
-    const DWORD paperFid = zoom == 1 || zoom == 2 ? kOutputPaperFid : kDocumentPaperFid;
+    const DWORD paperFid = SheetPaperFunction(static_cast<DWORD>(held(kZoomFid, 0)));
     const CCoreBaseInfo* fallback = engine_.GetDefaultElementNode(paperFid);
     const auto paper = static_cast<DWORD>(held(paperFid, fallback ? AttrOr(*fallback, NodeAttr::Eid, 0) : 0));
     SIZE size{0, 0};
@@ -161,10 +160,8 @@ bool CRecordConversion::PageUpright()
         size = SIZE{held(kUserWidthFid, 0), held(kUserLengthFid, 0)};
     else
         engine_.GetPaperDimensions(paperFid, paper, &size);
-    const bool sheetUpright = size.cx == 0 || size.cy == 0 || size.cy >= size.cx;
-    const bool landscape = held(kOrientationFid, 1) == kLandscape;
-    const bool portraitPage = sheetUpright != landscape;
-    upright_ = portraitPage != TurnsPage(static_cast<DWORD>(held(kPagesPerSheetFid, 0)));
+    upright_ = IsPortraitLayoutOn(IsPortraitSheet(size), static_cast<DWORD>(held(kOrientationFid, kPortrait)),
+                                  TurnsPage(static_cast<DWORD>(held(kPagesPerSheetFid, 0))));
     return *upright_;
 }
 

@@ -8,6 +8,7 @@
 
 #include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
+#include "settings/PageFrame.h"
 #include "settings/UICore.h"
 
 namespace UICore {
@@ -151,12 +152,10 @@ int CUICore::IsPortraitLayout(DWORD withRotation)
     DWORD orientation = 1;
     if (CUICore::GetCurrentElementId(kOrientationFid, &orientation, 0) != S_OK)
         return 1;
-    const bool paperPortrait = IsPaperPortrait(0) == 1;
-    bool portrait = (paperPortrait && orientation == 1) || (!paperPortrait && orientation == 2);
     DWORD pages = 0;
-    if (withRotation && CUICore::GetCurrentElementId(kPagesPerSheetFid, &pages, 0) == S_OK && TurnsPage(pages))
-        portrait = !portrait;
-    return portrait ? 1 : 0;
+    const bool turned = withRotation && CUICore::GetCurrentElementId(kPagesPerSheetFid, &pages, 0) == S_OK &&
+                        TurnsPage(pages);
+    return IsPortraitLayoutOn(IsPaperPortrait(0) == 1, orientation, turned) ? 1 : 0;
 }
 
 HRESULT CUICore::GetPaperSizeRange(DWORD functionId, DWORD paperEid, LONG* minimum, LONG* maximum, DWORD twoSided)

@@ -2,14 +2,15 @@
 // provider ask about paper, two-sided printing and finishing, by function id.
 #include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
+#include "settings/PageFrame.h"
 #include "settings/UICore.h"
 
 namespace UICore {
 
 namespace {
 
-constexpr DWORD kDocumentPaperFid = 9, kUserWidthFid = 10, kUserLengthFid = 11, kTwoSidedFid = 26;
-constexpr DWORD kZoomFid = 34, kOutputPaperFid = 35, kMarginModeFid = 39, kOptionFid = 132, kLayoutSideFid = 150;
+constexpr DWORD kUserWidthFid = 10, kUserLengthFid = 11, kTwoSidedFid = 26;
+constexpr DWORD kZoomFid = 34, kMarginModeFid = 39, kOptionFid = 132, kLayoutSideFid = 150;
 constexpr DWORD kStapleFid = 463, kPunchFid = 473, kRangeFid = 474;
 constexpr DWORD kSpecialFid821 = 821, kSpecialFid825 = 825, kSpecialFid1010 = 1010;
 constexpr DWORD kUnreadable = 0xFFFFFFFF;
@@ -81,15 +82,13 @@ int CUICore::IsPaperPortrait(DWORD paperEid)
     const DWORD zoom = CurrentEidOr(kZoomFid, kUnreadable);
     if (zoom == kUnreadable)
         return 1;
-    const DWORD paperFid = zoom == 1 || zoom == 2 ? kOutputPaperFid : kDocumentPaperFid;
+    const DWORD paperFid = SheetPaperFunction(zoom);
     DWORD eid = paperEid;
     if (eid == 0 && (eid = CurrentEidOr(paperFid, kUnreadable)) == kUnreadable)
         return 1;
     SIZE size{0, 0};
     GetPaperDimensions(paperFid, eid, &size);
-    if (size.cx == 0)
-        return 1;
-    return size.cy == 0 || size.cy >= size.cx ? 1 : 0;
+    return IsPortraitSheet(size) ? 1 : 0;
 }
 
 DWORD CUICore::IsSpecialMediaMode(DWORD duplex, DWORD stored, DWORD pagesPerSheet, DWORD orientation, DWORD paper)

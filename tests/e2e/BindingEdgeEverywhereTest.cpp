@@ -1,12 +1,14 @@
 // The binding edge named the same everywhere a user meets it, on both sample
 // printers and in every layout: the words of the binding radio that is
 // ticked and of the other two, the bar both preview pictures of the main
-// page draw, the edge the printing preferences store (function 27, with the
-// edge the sheet is turned over on, function 117) and the job the server
-// receives (`BindingPosition`, `TwoSidePrinting`). Long and short are the
-// sheet's as it is printed: "Long edge" binds on a long edge of the sheet the
-// preview draws, "Short edge" on a short one. The sheet reopened and closed
-// with OK, without a change, stores the same record byte for byte.
+// page draw, the value the presets dialog's list gives the binding position
+// and the two-sided line of the current-settings list (the popup's), the edge
+// the printing preferences store (function 27, with the edge the sheet is
+// turned over on, function 117) and the job the server receives
+// (`BindingPosition`, `TwoSidePrinting`). Long and short are the sheet's as
+// it is printed: "Long edge" binds on a long edge of the sheet the preview
+// draws, "Short edge" on a short one. The sheet reopened and closed with OK,
+// without a change, stores the same record byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,13 +16,17 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/WideString.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/spooler/Printers.h"
 #include "tests/e2e/SamplePrintersOnServer.h"
+#include "tests/support/DocumentSheet.h"
 #include "tests/support/SettingsListing.h"
 #include "tests/support/TestSupport.h"
 
@@ -224,6 +230,23 @@ const Choice kBookletChoices[] = {
 class BindingEdgeEverywhereTest : public SamplePrintersOnServerTest,
                                   public ::testing::WithParamInterface<std::tuple<const char*, int>> {
 protected:
+    void SetUp() override
+    {
+        SamplePrintersOnServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::u16string name = zq::Utf8ToWide(Printer());
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr)) << Printer();
+        sheets_ = std::make_unique<DriverSheets>(printer_, name);
+        ASSERT_TRUE(sheets_->Loaded()) << "the driver module of " << Printer();
+    }
+    void TearDown() override
+    {
+        sheets_.reset();
+        if (printer_)
+            ClosePrinter(printer_);
+    }
+
     const char* Printer() const { return std::get<0>(GetParam()); }
     const Layout& TheLayout() const { return kLayouts[std::get<1>(GetParam())]; }
 
@@ -256,6 +279,29 @@ protected:
         EXPECT_EQ(settings.exitCode, 0) << settings.err;
         return settings.out;
     }
+
+    // What the printing preferences opened on the record show of the binding
+    // edge outside the main page's own controls: the presets dialog's value
+    // of the binding position, and the current-settings list's two-sided
+    // line. The sheet is cancelled.
+    std::pair<std::string, std::string> PresetsAndPopupWords(const std::string& record)
+    {
+        std::pair<std::string, std::string> words;
+        sheets_->RunDocumentSheet(
+            std::vector<BYTE>(record.begin(), record.end()),
+            [&](HWND sheet) {
+                HWND main = PageOf(sheet, kMainPage);
+                ASSERT_NE(main, nullptr) << "the main page";
+                words.first = zq::WideToUtf8(PresetListValue(main, u"Binding Position"));
+                words.second = zq::WideToUtf8(TwoSidedLine(main));
+            },
+            false);
+        return words;
+    }
+
+    static constexpr WORD kMainPage = 101;
+    HANDLE printer_ = nullptr;
+    std::unique_ptr<DriverSheets> sheets_;
 };
 
 } // namespace
@@ -290,6 +336,14 @@ TEST_P(BindingEdgeEverywhereTest, EveryPlaceNamesTheEdgeTheSheetIsBoundOn)
         EXPECT_EQ(turnedOver, wantLong ? 2 : 3) << "the edge the sheet is turned over on\n" << settings;
         EXPECT_EQ(ElementOf(settings, 26), layout.booklet ? 2 : 1) << settings;
         const std::string kind = wantLong ? "long" : "short";
+
+        // The presets dialog's list names the edge; the current-settings
+        // list the edge the sheet is turned over on, as the radio names it.
+        const auto [listed, popup] = PresetsAndPopupWords(record);
+        EXPECT_EQ(listed, std::string(kEdges[edge]) + " Edge") << "the presets dialog's list";
+        EXPECT_EQ(popup, std::string(layout.booklet ? "Booklet" : "On") + " (Flip on " + (wantLong ? "Long" : "Short") +
+                             " Edge)")
+            << "the current-settings list";
 
         // The main page opened again, read, and closed with OK.
         const std::string picture = (files_.path() / "main.png").string();

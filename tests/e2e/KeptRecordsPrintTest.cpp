@@ -4,11 +4,15 @@
 // preferences, the printer's default DEVMODE, a DEVMODE an application kept
 // and a preset of the driver's user data file. Version 3 numbered two-sided
 // printing 1 long edge, 2 short edge, and named the binding edge on the paper
-// (0 left, 1 top, 2 right); the job names the edge of the sheet as read.
+// (0 left, 1 top, 2 right); the job names the edge of the sheet as read. Each
+// record lists, function by function, as that tree listed it (the .settings
+// and presets.listing beside the records), but for the changes the models
+// made on purpose, which the tables here state with the line then and now.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +113,108 @@ protected:
     }
 };
 
+// A change the models made on purpose to how a kept record lists: the line
+// the earlier tree's `zqspool settings` wrote for the function (nullptr: it
+// listed none) and the line now (nullptr: none), with why.
+struct ListingChange {
+    int fid;
+    const char* then;
+    const char* now;
+    const char* why;
+};
+
+// The records of the models that numbered as version 3 did.
+const ListingChange kEarlierNumberingChanges[] = {
+    {31, nullptr, R"(function 31 "Binding Switch": element 0 "Off" (selectable))",
+     "a function those models did not have, at its default"},
+    {32, R"(function 32 "Rotate 180 Degrees": element 0 "Off" (selectable))", nullptr,
+     "a function only those models had"},
+    {150, R"(function 150 "Paper Thickness Correction": element 0 "Off" (selectable))",
+     R"(function 150 "One-Sided Binding": element 0 "As Chosen" (selectable))",
+     "150 was the paper thickness correction, which no control showed; it now chooses the binding edge of a "
+     "one-sided page, as the record chose it"},
+};
+// The page printer's records.
+const ListingChange kPageModelChanges[] = {
+    {167, R"(function 167 "Output Unit": element 0 "Off" (selectable))",
+     R"(function 167 "Output Unit": element 0 "None" (selectable))", "the same choice, in the words of the model now"},
+};
+
+// A kept record with the listing the earlier tree wrote of it beside it
+// (tests/data/kept/<name>.settings), and how two-sided printing (26) and the
+// binding edge (27) of the earlier numbering read now.
+struct KeptListing {
+    const char* name;
+    const char* printer;
+    bool earlierNumbering; // false: an interim model's record
+    std::vector<ListingChange> binding;
+};
+
+constexpr char kOnLine[] = R"(function 26 "Two-Sided Printing": element 1 "On" (selectable))";
+constexpr char kLongEdgeThen[] = R"(function 26 "Two-Sided Printing": element 1 "Long Edge" (selectable))";
+constexpr char kShortEdgeThen[] = R"(function 26 "Two-Sided Printing": element 2 "Short Edge" (selectable))";
+constexpr char kShortEdgeWhy[] = "two-sided on the short edge is two-sided printing on, turned over on the "
+                                 "short edge (117, which reads as it did)";
+constexpr char kLongEdgeWhy[] = "two-sided on the long edge is two-sided printing on, turned over on the long "
+                                "edge (117, which reads as it did)";
+constexpr char kTopThen[] = R"(function 27 "Binding Position": element 1 "Top Edge" (selectable))";
+constexpr char kRightThen[] = R"(function 27 "Binding Position": element 2 "Right Edge" (selectable))";
+constexpr char kRightNow[] = R"(function 27 "Binding Position": element 1 "Right Edge" (selectable))";
+constexpr char kTopNow[] = R"(function 27 "Binding Position": element 2 "Top Edge" (selectable))";
+
+const KeptListing kKeptListings[] = {
+    {"ink-preferences",
+     "Ink",
+     true,
+     {{26, kShortEdgeThen, kOnLine, kShortEdgeWhy},
+      {27, kTopThen, kTopNow, "an upright page: the paper's top is the top as read, numbered 2 now"}}},
+    {"page-preferences",
+     "Page",
+     true,
+     {{26, kLongEdgeThen, kOnLine, kLongEdgeWhy},
+      {27, kRightThen, kRightNow, "an upright page: the paper's right is the right as read, numbered 1 now"}}},
+    {"ink-kept",
+     "Ink",
+     true,
+     {{26, kShortEdgeThen, kOnLine, kShortEdgeWhy},
+      {27, kTopThen, kRightNow, "a landscape page: the paper's top is the right as read"}}},
+    {"page-kept",
+     "Page",
+     true,
+     {{26, kLongEdgeThen, R"(function 26 "Two-Sided Printing": element 2 "Booklet" (selectable))",
+       "a booklet (30 on) is two-sided printing 2 now, turned over on the long edge (117)"},
+      {27, R"(function 27 "Binding Position": element 0 "Left Edge" (selectable))", kTopNow,
+       "a landscape page: the paper's left is the top as read"}}},
+    {"ink-default",
+     "Ink",
+     true,
+     {{26, kLongEdgeThen, kOnLine, kLongEdgeWhy},
+      {27, kRightThen, kRightNow,
+       "two landscape pages a sheet are upright: the paper's right is the right as read, numbered 1 now"}}},
+    {"page-default",
+     "Page",
+     true,
+     {{26, kShortEdgeThen, kOnLine, kShortEdgeWhy},
+      {27, kTopThen, kRightNow, "two portrait pages a sheet are turned: the paper's top is the right as read"}}},
+    // The interim models numbered as the models do now.
+    {"interim-ink-kept", "Ink", false, {}},
+    {"interim-page-kept", "Page", false, {}},
+};
+
+// The lines of a settings listing by function.
+std::map<int, std::string> FunctionLines(const std::string& listing)
+{
+    std::map<int, std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = listing.substr(start, end - start);
+        constexpr char kFunction[] = "function ";
+        if (line.rfind(kFunction, 0) == 0)
+            lines[std::atoi(line.c_str() + std::size(kFunction) - 1)] = line;
+    }
+    return lines;
+}
+
 // Ink: portrait on the short edge, which now reads as two-sided printing on
 // (not a booklet) turned over on the short edge, bound at the top. Page:
 // portrait on the long edge bound on the right, which still binds on the
@@ -132,6 +238,42 @@ TEST_F(KeptRecordsPrintTest, PrintingPreferencesReadShowAndPrintAsChosen)
         ExpectRead(Listing(printer), chosen);
         ExpectShown(printer, chosen);
         ExpectPrinted(printer, chosen);
+    }
+}
+
+// Each kept record lists now, function by function, as the earlier tree
+// listed it when it was written (the .settings beside it), but for the
+// changes the models made on purpose: those are the tables above, each
+// with the line then and the line now.
+TEST_F(KeptRecordsPrintTest, EveryFunctionOfAKeptRecordListsAsTheEarlierTreeListedIt)
+{
+    for (const KeptListing& kept : kKeptListings) {
+        SCOPED_TRACE(kept.name);
+        std::vector<ListingChange> changes;
+        if (kept.earlierNumbering)
+            changes.assign(std::begin(kEarlierNumberingChanges), std::end(kEarlierNumberingChanges));
+        if (std::string(kept.printer) == "Page")
+            changes.insert(changes.end(), std::begin(kPageModelChanges), std::end(kPageModelChanges));
+        changes.insert(changes.end(), kept.binding.begin(), kept.binding.end());
+
+        std::map<int, std::string> then = FunctionLines(ReadFileBytes(kKept / (kept.name + std::string(".settings"))));
+        std::map<int, std::string> now = FunctionLines(
+            Listing(kept.printer, (kKept / (kept.name + std::string(".devmode"))).string()));
+        ASSERT_GT(then.size(), 100u) << "the listing kept beside the record";
+        for (const ListingChange& change : changes) {
+            SCOPED_TRACE(change.why);
+            const auto wasListed = then.find(change.fid), isListed = now.find(change.fid);
+            EXPECT_EQ(wasListed == then.end() ? "(none)" : wasListed->second, change.then ? change.then : "(none)");
+            EXPECT_EQ(isListed == now.end() ? "(none)" : isListed->second, change.now ? change.now : "(none)");
+            then.erase(change.fid);
+            now.erase(change.fid);
+        }
+        for (const auto& [fid, line] : then) {
+            const auto found = now.find(fid);
+            EXPECT_EQ(found == now.end() ? "(none)" : found->second, line) << "function " << fid;
+        }
+        for (const auto& [fid, line] : now)
+            EXPECT_TRUE(then.count(fid)) << "listed now, not then: " << line;
     }
 }
 
@@ -231,6 +373,15 @@ TEST_F(KeptRecordsPrintTest, APresetOfTheUserDataFileIsChosenAndPrintsAsSaved)
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("10000\tShort edge\tuser"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("10001\tLandscape short edge\tuser"), std::string::npos) << listed.out;
+    // As the earlier tree listed them with the file (presets.listing), with
+    // the one preset the ink model added since: the element it names the
+    // settings by that match none of its presets.
+    constexpr char kNoPreset[] = "20\tNo Preset\tmodel\n";
+    std::string earlier = listed.out;
+    const std::size_t added = earlier.find(kNoPreset);
+    ASSERT_NE(added, std::string::npos) << listed.out;
+    earlier.erase(added, std::size(kNoPreset) - 1);
+    EXPECT_EQ(earlier, ReadFileBytes(kKept / "presets.listing"));
 
     const struct {
         const char* printer;

@@ -50,7 +50,7 @@ constexpr char kModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     </T>
   </i>
   <f>
-    <F f="9" t="0" F="0"><E e="1" D="t" w="2159" l="2794"/><E e="2" w="2970" l="2100"/><E e="256"/></F>
+    <F f="9" t="0" F="0"><E e="1" D="t" w="2159" l="2794"/><E e="2" w="2970" l="2100"/><E e="3" w="2100" l="2100"/><E e="256"/></F>
     <F f="10" t="2" F="0"><E e="0" D="t"><V n="100" x="9000">2159</V></E></F>
     <F f="11" t="2" F="0"><E e="0" D="t"><V n="100" x="9000">2794</V></E></F>
     <F f="16" t="0" F="0"><E e="1" D="t"/><E e="2"/></F>
@@ -198,6 +198,11 @@ TEST_P(RecordConversionTest, EachRecordReadsAsTheStepsOfItsVersionAndLaterOnesSa
          {{27, 1}},
          1},
         {"a sheet wider than long turns a portrait page", 3, Upright({{9, 2}, {27, 0}}), kEarlierModel, {{27, 2}}, 1},
+        // A square sheet is not wider than long: portrait on it is upright,
+        // landscape turned.
+        {"a portrait page on a square sheet", 3, Upright({{9, 3}, {27, 1}}), kEarlierModel, {{27, 2}}, 1},
+        {"a landscape page on a square sheet", 3, Upright({{9, 3}, {16, 2}, {27, 0}}), kEarlierModel, {{27, 2}}, 1},
+        {"a square user size", 3, Upright({{9, 256}, {10, 2100}, {11, 2100}, {27, 1}}), kEarlierModel, {{27, 2}}, 1},
         {"a user size wider than long",
          3,
          Upright({{9, 256}, {10, 2970}, {11, 2100}, {27, 0}}),
@@ -260,15 +265,65 @@ TEST_P(RecordConversionTest, EachRecordReadsAsTheStepsOfItsVersionAndLaterOnesSa
     }
 }
 
+// A record is converted in the frame the engine reads the same settings in:
+// each layout, made the engine's current settings, is the portrait layout
+// or not as the row says, and a record of it bound on element 1 is read
+// upright (moved to 2) exactly then. A square sheet is not wider than long.
+TEST_P(RecordConversionTest, ARecordIsConvertedInTheFrameTheEngineReadsItsLayoutIn)
+{
+    constexpr DWORD kEarlierModel = 0x04000D00;
+    struct Case {
+        const char* name;
+        Values layout; // sheet (9, or 35 with 34), user size (10, 11), orientation (16), pages per sheet (20)
+        bool portrait;
+    };
+    const Case cases[] = {
+        {"portrait on Letter", {{9, 1}, {16, 1}}, true},
+        {"landscape on Letter", {{9, 1}, {16, 2}}, false},
+        {"portrait on a sheet wider than long", {{9, 2}, {16, 1}}, false},
+        {"landscape on a sheet wider than long", {{9, 2}, {16, 2}}, true},
+        {"portrait on a square sheet", {{9, 3}, {16, 1}}, true},
+        {"landscape on a square sheet", {{9, 3}, {16, 2}}, false},
+        {"two pages a sheet on a square sheet", {{9, 3}, {16, 1}, {20, 1}}, false},
+        {"portrait on a square user size", {{9, 256}, {10, 2100}, {11, 2100}, {16, 1}}, true},
+        {"landscape on a square user size", {{9, 256}, {10, 2100}, {11, 2100}, {16, 2}}, false},
+        {"fitted onto a wider output paper", {{9, 1}, {16, 1}, {34, 1}, {35, 2}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each row starts from the same settings: one page a sheet, nothing
+        // fitted, the user size of Letter.
+        Values layout{{20, 0}, {34, 0}, {35, 1}, {10, 2159}, {11, 2794}};
+        for (const auto& [fid, value] : c.layout)
+            layout[fid] = value;
+        for (const auto& [fid, value] : layout) {
+            if (fid == 10 || fid == 11)
+                ASSERT_EQ(engine->SetIntValue(fid, value, nullptr, 0), S_OK) << "function " << fid;
+            else
+                ASSERT_NO_FATAL_FAILURE(Select(fid, static_cast<DWORD>(value)));
+        }
+        EXPECT_EQ(engine->IsPortraitLayout(1), c.portrait ? 1 : 0) << "the engine";
+
+        Values record = layout;
+        record[27] = 1;
+        FakeRecord converted(record, kEarlierModel);
+        EXPECT_EQ(engine->ConvertEarlierRecord(3, converted), 1);
+        EXPECT_EQ(converted.values().at(27), c.portrait ? 2 : 1) << "the conversion";
+    }
+}
+
 namespace {
 
 // A user data image of version 3 with a preset of the earlier numbering
-// (short edge, bound at the paper's top, with the rotation function) and one
-// of the interim numbering (no rotation function).
+// (short edge, bound at the paper's top, with the rotation function), one of
+// the interim numbering (no rotation function), and one of the earlier
+// numbering kept without the entries of the edge turned over on (117) and of
+// the paper thickness (150), which the conversion sets.
 constexpr char16_t kUserImage[] = uR"(<?xml version="1.0" encoding="UTF-8"?>
 <d xmlns="http://schemas.orvix.example/vestra/business/v150" z="3"><f><F f="111">
 <E e="10000" u="t"><N li="1033">Earlier</N><R><E f="9" e="1"/><E f="16" e="1"/><E f="20" e="0"/><E f="26" e="2"/><E f="27" e="1"/><E f="30" e="0"/><E f="32" e="0"/><E f="117" e="3"/><E f="150" e="2"/></R></E>
 <E e="10001" u="t"><N li="1033">Interim</N><R><E f="9" e="1"/><E f="16" e="1"/><E f="20" e="0"/><E f="26" e="1"/><E f="27" e="2"/><E f="30" e="0"/><E f="117" e="3"/></R></E>
+<E e="10002" u="t"><N li="1033">Lacking</N><R><E f="9" e="1"/><E f="16" e="1"/><E f="20" e="0"/><E f="26" e="2"/><E f="27" e="1"/><E f="30" e="0"/><E f="32" e="0"/></R></E>
 </F></f></d>)";
 
 class UserPresetConversionTest : public zq::test::EngineFixture {
@@ -304,11 +359,21 @@ protected:
 TEST_F(UserPresetConversionTest, APresetOfTheEarlierNumberingReadsAsItWasChosenTheInterimOneAsItIs)
 {
     const std::map<DWORD, LONG> earlier{{26, 1}, {27, 2}, {117, 3}, {30, 0}, {150, 0}};
-    const std::map<DWORD, LONG> interim{{26, 1}, {27, 2}, {117, 3}, {30, 0}};
+    const std::map<DWORD, LONG> interim{{26, 1}, {27, 2}, {117, 3}, {30, 0}, {150, -1}};
     for (const auto& [fid, eid] : earlier)
         EXPECT_EQ(Recommended(10000, fid), eid) << "earlier preset, function " << fid;
     for (const auto& [fid, eid] : interim)
         EXPECT_EQ(Recommended(10001, fid), eid) << "interim preset, function " << fid;
+}
+
+// A rule that sets a function the preset kept no entry for gives the preset
+// that entry: the short edge turned over on (117) and the paper thickness
+// (150), beside the entries it rewrites.
+TEST_F(UserPresetConversionTest, APresetWithoutAnEntryARuleSetsGetsTheEntry)
+{
+    const std::map<DWORD, LONG> lacking{{26, 1}, {27, 2}, {117, 3}, {30, 0}, {150, 0}};
+    for (const auto& [fid, eid] : lacking)
+        EXPECT_EQ(Recommended(10002, fid), eid) << "function " << fid;
 }
 
 TEST_F(UserPresetConversionTest, ASaveLeavesUnchangedPresetsInTheFileAndNothingIsConvertedTwice)
@@ -324,17 +389,21 @@ TEST_F(UserPresetConversionTest, ASaveLeavesUnchangedPresetsInTheFileAndNothingI
     Select(27, 1);
     Select(30, 1);
     CNodeDataAccessor added;
-    ASSERT_EQ(engine->AddCustomElement(111, 10002, &added), S_OK);
+    ASSERT_EQ(engine->AddCustomElement(111, 10003, &added), S_OK);
     ASSERT_EQ(engine->SetRecommendFromCurrent(added, {9, 16, 20, 26, 27, 30, 32, 117}, 0), S_OK);
     ASSERT_EQ(engine->SaveUserData(111, 0), S_OK);
     EXPECT_TRUE(zq::test::DifferentBytes(UserImageBytes(), before)) << "the new preset is written";
 
     Reopen();
-    EXPECT_EQ(Recommended(10002, 26), 2);
-    EXPECT_EQ(Recommended(10002, 27), 1);
+    EXPECT_EQ(Recommended(10003, 26), 2);
+    EXPECT_EQ(Recommended(10003, 27), 1);
     EXPECT_EQ(Recommended(10000, 26), 1) << "the earlier preset, converted once";
     EXPECT_EQ(Recommended(10000, 27), 2) << "the earlier preset, converted once";
     EXPECT_EQ(Recommended(10000, 117), 3);
     EXPECT_EQ(Recommended(10001, 27), 2);
-    EXPECT_EQ(ListedEids(111, 1), (std::vector<DWORD>{10000, 10001, 10002}));
+    EXPECT_EQ(Recommended(10002, 26), 1) << "the preset without some entries, converted once";
+    EXPECT_EQ(Recommended(10002, 27), 2) << "the preset without some entries, converted once";
+    EXPECT_EQ(Recommended(10002, 117), 3) << "the entry the conversion gave it is written";
+    EXPECT_EQ(Recommended(10002, 150), 0) << "the entry the conversion gave it is written";
+    EXPECT_EQ(ListedEids(111, 1), (std::vector<DWORD>{10000, 10001, 10002, 10003}));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/SystemRoot.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -59,7 +60,7 @@ TEST_F(ZqspoolJobDataTest, JobDataIsTheOwnersAndTheAdministrators)
         SCOPED_TRACE(reader);
         const ProcessResult r = As(reader, {"job-data", "Page", "1"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_TRUE(r.out == stream) << "job-data wrote " << r.out.size() << " bytes of " << stream.size();
+        EXPECT_TRUE(zq::test::SameBytes(r.out, stream)) << "what job-data wrote";
     }
     const ProcessResult cancel = As("carol", {"cancel-job", "Page", "1"});
     EXPECT_EQ(cancel.err, "zqspool: cancel-job: Page job 1: only the job's owner or an administrator may cancel it\n");
@@ -212,7 +213,7 @@ TEST_F(ZqspoolJobDataTest, AJobThatGoesLeavesNoDataUnderAHardLink)
     fs::create_hard_link(spoolFile, hard);
     const ProcessResult cancel = As("bob", {"cancel-job", "Page", "1"});
     ASSERT_EQ(cancel.exitCode, 0) << cancel.err;
-    EXPECT_EQ(zq::test::ReadFileBytes(hard), "");
+    EXPECT_TRUE(zq::test::FileHoldsBytes(hard, "")) << "the data of the job that went, under the hard link";
     const ProcessResult carol = As("carol", {"send-raw", "FILE:", hard.string()});
     EXPECT_EQ(carol.exitCode, 1);
     EXPECT_EQ(carol.err, "zqspool: send-raw: " + hard.string() + " is empty: there is nothing to send\n");
@@ -253,12 +254,12 @@ TEST_F(ZqspoolJobDataTest, NoCommandWritesItsOutputIntoTheSpool)
                     << r.err;
             }
         }
-        EXPECT_TRUE(zq::test::ReadFileBytes(spoolFile) == stream) << "the job's data changed";
+        EXPECT_TRUE(zq::test::FileHoldsBytes(spoolFile, stream)) << "the job's data changed";
         EXPECT_FALSE(fs::exists(spoolFile.parent_path() / "2.spl"));
     }
     const ProcessResult data = As("bob", {"job-data", "Page", "1"});
     EXPECT_EQ(data.exitCode, 0) << data.err;
-    EXPECT_TRUE(data.out == stream) << "job-data wrote " << data.out.size() << " bytes of " << stream.size();
+    EXPECT_TRUE(zq::test::SameBytes(data.out, stream)) << "what job-data wrote";
 }
 
 // A job whose spool file was moved away behind the spooler's back can never

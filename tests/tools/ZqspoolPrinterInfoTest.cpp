@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/SystemRoot.h"
@@ -31,6 +32,8 @@ constexpr char kPrinterIdBox[] = "2258";
 constexpr char kIdSheetButton[] = "2259";
 constexpr char kPowerOffList[] = "2263";
 constexpr char kPowerOffSend[] = "2264";
+// The line the printer-ID sheet prints its ID under.
+constexpr std::string_view kPrinterIdSheetLine{"Printer ID\r\n", 13};
 constexpr char kPrinterKey[] = "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Ink";
 // The polling ends when the monitor program has answered: on a loaded machine
 // that may take long, and only a dialog that never ends its polling meets it.
@@ -186,35 +189,46 @@ TEST_F(ZqspoolPrinterInfoTest, AChangedPowerOffTimeIsSentAfterTheFreshStatus)
     EXPECT_EQ(StoreValue("AUTO_OFF_TIME"), before);
 }
 
+// A printer ID is taken at OK from 0 to 255 and refused past either end with
+// its message, the dialog staying open. No job carries the ID: the only job
+// of each run is the printer-ID sheet its button sent before the ID was
+// typed, read here from its data; the ID taken goes to the settings store,
+// which the run puts back (PrinterInfoDialogTest reads the byte it stores).
 TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingIsSent)
 {
     MonitorFails();
     const std::string before = StoreValue("ZQHT_INFO");
+    const auto typeAndEnter = [](const std::string& typed) {
+        return Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton, "--text",
+                        std::string(kPrinterIdBox) + "=" + typed, "--key", "enter"});
+    };
     for (const char* typed : {"256", ""}) {
         SCOPED_TRACE(typed);
-        const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
-                                         kIdSheetButton, "--text", std::string(kPrinterIdBox) + "=" + typed, "--key",
-                                         "enter"});
+        const ProcessResult r = typeAndEnter(typed);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("message: Printer Information: Type a printer ID from 0 to 255. -> ok"), std::string::npos)
             << r.out;
         EXPECT_NE(r.out.find("result: 2"), std::string::npos) << "the dialog stayed open until cancelled: " << r.out;
         EXPECT_EQ(StoreValue("ZQHT_INFO"), before);
     }
-    // Only the printer-ID sheets that enabled the field were sent.
+    for (const char* typed : {"0", "255"}) {
+        SCOPED_TRACE(typed);
+        const ProcessResult accepted = typeAndEnter(typed);
+        ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
+        EXPECT_EQ(accepted.out.find("message:"), std::string::npos) << accepted.out;
+        EXPECT_NE(accepted.out.find("result: 1"), std::string::npos) << "the ID was taken: " << accepted.out;
+        EXPECT_EQ(StoreValue("ZQHT_INFO"), before);
+    }
+    // Each run sent the printer-ID sheet once, whether the ID was refused or
+    // taken, and nothing else.
     const std::vector<std::string> jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 2u);
-    for (const std::string& job : jobs)
-        EXPECT_NE(job.find("Setting Sheet"), std::string::npos) << job;
-
-    const ProcessResult accepted = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
-                                            kIdSheetButton, "--text", std::string(kPrinterIdBox) + "=200", "--key",
-                                            "enter"});
-    ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
-    EXPECT_EQ(accepted.out.find("message:"), std::string::npos) << accepted.out;
-    EXPECT_NE(accepted.out.find("result: 1"), std::string::npos) << "the ID was taken: " << accepted.out;
-    EXPECT_EQ(Jobs().size(), 3u) << "the sheet that took the ID was sent";
-    EXPECT_EQ(StoreValue("ZQHT_INFO"), before);
+    ASSERT_EQ(jobs.size(), 4u);
+    for (const std::string& job : jobs) {
+        SCOPED_TRACE(job);
+        EXPECT_NE(job.find("Setting Sheet"), std::string::npos);
+        const std::string data = JobData(job.substr(0, job.find('\t')));
+        EXPECT_NE(data.find(kPrinterIdSheetLine), std::string::npos) << data.size() << " bytes of job data";
+    }
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "tests/support/ListViewItems.h"
 #include "tests/ui_framework/FrameworkFixture.h"
-#include "tests/ui_pages/ListViewItems.h"
 #include "ui/pages/IconListViewPreset.h"
 #include "ui/pages/PageFactories.h"
 

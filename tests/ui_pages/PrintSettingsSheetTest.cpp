@@ -22,8 +22,8 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/DriverInstallation.h"
+#include "tests/support/ListViewItems.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui_pages/ListViewItems.h"
 #include "tests/uires/UIResourcesFixture.h"
 
 using namespace zq::test;

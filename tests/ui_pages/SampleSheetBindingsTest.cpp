@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,10 +46,11 @@
 #include "platform/ui/WindowRenderer.h"
 #include "settings/CoreFunction.h"
 #include "settings/UICore.h"
+#include "tests/support/DocumentSheet.h"
 #include "tests/support/DriverInstallation.h"
+#include "tests/support/ListViewItems.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
-#include "tests/ui_pages/ListViewItems.h"
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
@@ -676,11 +678,6 @@ bool LiftsBy(const std::set<DWORD>& elements, const UIRes::SUSTConditionEntry& c
 
 bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-UIProc::CDialogCommon* DialogObject(HWND dialog)
-{
-    return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
-}
-
 // A condition list of the node (On, Off or Disable); entries without a
 // function test the control's own.
 UIRes::USTConditionList Conditions(UIRes::CUSTControlInfo* node, SHORT kind, DWORD fid)
@@ -905,28 +902,15 @@ protected:
     {
         zq::ui::ClearScripts();
         zq::ui::ClearMessageBoxes();
-        if (module_)
-            FreeLibrary(module_);
+        sheets_.reset();
         if (printer_)
             ClosePrinter(printer_);
     }
 
     bool LoadDriver()
     {
-        HANDLE printer = printer_;
-        DWORD needed = 0;
-        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
-            return false;
-        module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
-        sheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(
-                                reinterpret_cast<void*>(GetProcAddress(module_, "DrvDocumentPropertySheets")))
-                          : nullptr;
-        deviceSheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(
-                                      reinterpret_cast<void*>(GetProcAddress(module_, "DrvDevicePropertySheets")))
-                                : nullptr;
-        return sheets_ != nullptr && deviceSheets_ != nullptr;
+        sheets_ = std::make_unique<DriverSheets>(printer_, name_);
+        return sheets_->Loaded();
     }
 
     // Opens the printing preferences with the DEVMODE given (the printer's
@@ -936,33 +920,7 @@ protected:
     {
         if (device_)
             return RunDeviceSheet(script, ok);
-        DOCUMENTPROPERTYHEADER header{};
-        header.cbSize = sizeof(header);
-        header.hPrinter = printer_;
-        header.pszPrinterName = name_.data();
-        const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
-        if (size <= 0) {
-            ADD_FAILURE() << "the size query";
-            return {};
-        }
-        std::vector<BYTE> out(static_cast<std::size_t>(size));
-        header.pdmIn = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
-        header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
-        header.cbOut = static_cast<DWORD>(out.size());
-        header.fMode = DM_OUT_BUFFER | DM_PROMPT | (in.empty() ? 0 : DM_IN_BUFFER);
-        bool ran = false;
-        zq::ui::QueuePropertySheetScript([&](HWND sheet) {
-            ran = true;
-            script(sheet);
-            SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
-        });
-        DWORD result = 0;
-        CommonPropertySheetUIW(nullptr, sheets_, reinterpret_cast<LPARAM>(&header), &result);
-        EXPECT_TRUE(ran) << "the sheet was not shown";
-        zq::ui::ClearScripts();
-        if (!ok)
-            out.clear();
-        return out;
+        return sheets_->RunDocumentSheet(std::move(in), script, ok);
     }
 
     // The device sheet, which keeps what it stores with the printer: after
@@ -978,7 +936,8 @@ protected:
             SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
         });
         DWORD result = 0;
-        const LONG shown = CommonPropertySheetUIW(nullptr, deviceSheets_, reinterpret_cast<LPARAM>(&header), &result);
+        const LONG shown = CommonPropertySheetUIW(nullptr, sheets_->Device(), reinterpret_cast<LPARAM>(&header),
+                                                  &result);
         EXPECT_TRUE(ran) << "the device sheet was not shown";
         zq::ui::ClearScripts();
         return ok && shown == CPSUI_OK ? std::vector<BYTE>{1} : std::vector<BYTE>{};
@@ -992,14 +951,14 @@ protected:
         header.cbSize = sizeof(header);
         header.hPrinter = printer_;
         header.pszPrinterName = name_.data();
-        const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
+        const LONG size = sheets_->Document()(nullptr, reinterpret_cast<LPARAM>(&header));
         if (size <= 0)
             return {};
         std::vector<BYTE> out(static_cast<std::size_t>(size));
         header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
         header.cbOut = static_cast<DWORD>(out.size());
         header.fMode = DM_OUT_BUFFER;
-        if (sheets_(nullptr, reinterpret_cast<LPARAM>(&header)) <= 0)
+        if (sheets_->Document()(nullptr, reinterpret_cast<LPARAM>(&header)) <= 0)
             return {};
         return out;
     }
@@ -2299,9 +2258,7 @@ protected:
 private:
     std::u16string name_;
     HANDLE printer_ = nullptr;
-    HMODULE module_ = nullptr;
-    PFNPROPSHEETUI deviceSheets_ = nullptr;
-    PFNPROPSHEETUI sheets_ = nullptr;
+    std::unique_ptr<DriverSheets> sheets_;
 };
 
 } // namespace
@@ -2357,20 +2314,6 @@ INSTANTIATE_TEST_SUITE_P(BothLines, SampleSheetBindingsTest, testing::Values(Dri
                          });
 
 namespace {
-
-// The page of the sheet made from the dialog of this id; null when the
-// sheet has none.
-HWND PageOf(HWND sheet, WORD dialogId)
-{
-    for (int page = 0; SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
-        SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
-        HWND window = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-        UIProc::CDialogCommon* object = DialogObject(window);
-        if (object && object->GetDialogId() == dialogId)
-            return window;
-    }
-    return nullptr;
-}
 
 // The controls of the dialog (by id) that are not enabled, or that are
 // (enabled = true).
@@ -2516,42 +2459,6 @@ Edge BindingBar(HWND preview)
     if (width < height) // an upright bar
         return left + right < image.width ? Edge::Left : Edge::Right;
     return top + bottom < image.height ? Edge::Top : Edge::Bottom;
-}
-
-// The value of the current-settings list's two-sided line (the popup's list)
-// as the sheet's own settings give it; empty without one.
-std::u16string TwoSidedLine(HWND page)
-{
-    UIProc::CUIDataPackageCommon* package = DialogObject(page)->GetPackage();
-    UIProc::CUIProcManagerCommon* manager = package->GetUIProcManager();
-    UIProc::IUIDataManager* data = package->GetDataManager();
-    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
-    IUIResource* resources = data ? data->GetUIResource() : nullptr;
-    if (!manager || !engine || !resources)
-        return {};
-    UIProc::CCurrentSettingsSource source(*manager, *data, *engine, *resources, false);
-    for (const UIProc::SCurrentSettingsLine& line :
-         UIProc::BuildCurrentSettingsLines(source, UIProc::CurrentSettingsListKind::Full))
-        if (line.label == u"Two-Sided:")
-            return line.value;
-    return {};
-}
-
-// The current value the presets dialog's settings list (291, opened with the
-// main page's Presets button) gives the function of that name.
-std::u16string PresetListValue(HWND page, const std::u16string& function)
-{
-    std::u16string value;
-    zq::ui::SetDialogScript(291, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, 1855);
-        const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < rows; ++row)
-            if (ListViewCellText(list, row) == function)
-                value = ListViewCellText(list, row, 1);
-        EndDialog(dialog, IDCANCEL);
-    });
-    zq::ui::ClickButton(GetDlgItem(page, 1042));
-    return value;
 }
 
 } // namespace
