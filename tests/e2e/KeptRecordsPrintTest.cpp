@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -140,6 +141,20 @@ const ListingChange kPageModelChanges[] = {
      R"(function 167 "Output Unit": element 0 "None" (selectable))", "the same choice, in the words of the model now"},
 };
 
+// Functions whose names now say the units their values count in; a line of
+// the earlier listing reads with the name of now, its value unchanged.
+struct RenamedFunction {
+    int fid;
+    const char* then;
+    const char* now;
+};
+const RenamedFunction kRenamedFunctions[] = {
+    {10, R"n("Custom Width (mm)")n", R"n("Custom Width (0.1 mm)")n"},
+    {11, R"n("Custom Length (mm)")n", R"n("Custom Length (0.1 mm)")n"},
+    {12, R"n("Custom Width (in.)")n", R"n("Custom Width (0.01 in.)")n"},
+    {13, R"n("Custom Length (in.)")n", R"n("Custom Length (0.01 in.)")n"},
+};
+
 // A kept record with the listing the earlier tree wrote of it beside it
 // (tests/data/kept/<name>.settings), and how two-sided printing (26) and the
 // binding edge (27) of the earlier numbering read now.
@@ -260,6 +275,12 @@ TEST_F(KeptRecordsPrintTest, EveryFunctionOfAKeptRecordListsAsTheEarlierTreeList
         std::map<int, std::string> now = FunctionLines(
             Listing(kept.printer, (kKept / (kept.name + std::string(".devmode"))).string()));
         ASSERT_GT(then.size(), 100u) << "the listing kept beside the record";
+        for (const RenamedFunction& renamed : kRenamedFunctions) {
+            std::string& line = then[renamed.fid];
+            const std::size_t at = line.find(renamed.then);
+            ASSERT_NE(at, std::string::npos) << "function " << renamed.fid << " as the earlier tree named it: " << line;
+            line.replace(at, std::strlen(renamed.then), renamed.now);
+        }
         for (const ListingChange& change : changes) {
             SCOPED_TRACE(change.why);
             const auto wasListed = then.find(change.fid), isListed = now.find(change.fid);
