@@ -394,15 +394,11 @@ TEST_F(KeptRecordsPrintTest, APresetOfTheUserDataFileIsChosenAndPrintsAsSaved)
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("10000\tShort edge\tuser"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("10001\tLandscape short edge\tuser"), std::string::npos) << listed.out;
-    // As the earlier tree listed them with the file (presets.listing), with
-    // the one preset the ink model added since: the element it names the
-    // settings by that match none of its presets.
-    constexpr char kNoPreset[] = "20\tNo Preset\tmodel\n";
-    std::string earlier = listed.out;
-    const std::size_t added = earlier.find(kNoPreset);
-    ASSERT_NE(added, std::string::npos) << listed.out;
-    earlier.erase(added, std::size(kNoPreset) - 1);
-    EXPECT_EQ(earlier, ReadFileBytes(kKept / "presets.listing"));
+    // As the earlier tree listed them with the file (presets.listing): the
+    // element the ink model added since, which names the settings that match
+    // none of its presets, is shown, never offered.
+    EXPECT_EQ(listed.out, ReadFileBytes(kKept / "presets.listing"));
+    EXPECT_EQ(listed.out.find("No Preset"), std::string::npos) << listed.out;
 
     const struct {
         const char* printer;

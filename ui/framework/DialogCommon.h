@@ -104,6 +104,11 @@ public:
     IDialogMessageHandler* GetMessageHandler() const { return messageHandler_; }
     // A dialog hosted by a property-sheet page.
     bool IsPageDialog() const { return messageHandler_ != nullptr; }
+    // The function of the control that opened the dialog (0 for a button
+    // bound to none): a list's entry that opens a dialog is a choice of the
+    // entry, a button only a way into the dialog.
+    void SetOpenerFid(DWORD fid) { openerFid_ = fid; }
+    DWORD GetOpenerFid() const { return openerFid_; }
 
 protected:
     CUIProcManagerCommon* UIManager() const;
@@ -136,6 +141,7 @@ private:
     DWORD refreshLock_ = 0;
     DWORD refreshing_ = 0;
     IDialogMessageHandler* messageHandler_ = nullptr;
+    DWORD openerFid_ = 0;
 };
 
 } // namespace UIProc

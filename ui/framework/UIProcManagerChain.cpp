@@ -140,10 +140,16 @@ std::unique_ptr<CDialogCommon> CUIProcManagerCommon::MakeDialog(DWORD dialogId, 
         return nullptr;
     const DWORD type = Attribute(node, UIRes::USTAttr::Type);
     DialogMaker make = factories_.FindDialog(type);
-    if (!make)
-        return std::make_unique<CDialogCommon>(did, package, node);
-    const SRowArguments arguments = DialogRowArguments(type, parent, dataManager_->GetCallerKind());
-    return make(SDialogRequest{did, package, parent, type, arguments});
+    std::unique_ptr<CDialogCommon> dialog;
+    if (!make) {
+        dialog = std::make_unique<CDialogCommon>(did, package, node);
+    } else {
+        const SRowArguments arguments = DialogRowArguments(type, parent, dataManager_->GetCallerKind());
+        dialog = make(SDialogRequest{did, package, parent, type, arguments});
+    }
+    if (dialog)
+        dialog->SetOpenerFid(Attribute(opener, UIRes::USTAttr::Fid));
+    return dialog;
 }
 
 std::unique_ptr<CPropertySheetCommon> CUIProcManagerCommon::CreatePropertySheetPage(PFNCOMPROPSHEET callback,

@@ -115,7 +115,10 @@ int CDialogUserPaperSize::InitializeValues()
     ClampCommittedSize();
     edit = committed;
     openedSize_ = committed;
-    openedPaper_ = CurrentEid(*engine_, kPaperFid, kCustomSizeEid);
+    // Opened by the paper list's custom entry, the custom size is the paper
+    // the user chose; opened by a button, the paper chosen before stays
+    // unless the size is changed.
+    openedPaper_ = GetOpenerFid() == kPaperFid ? kCustomSizeEid : CurrentEid(*engine_, kPaperFid, kCustomSizeEid);
     const CNodeDataAccessor paper = CNodeDataAccessor::Function(kPaperFid);
     userLimit = static_cast<DWORD>(Attribute(*engine_, paper, Attr::MaxEntry, static_cast<LONG>(userLimit)));
     adminLimit = static_cast<DWORD>(Attribute(*engine_, paper, Attr::MaxAdminEntry, static_cast<LONG>(adminLimit)));

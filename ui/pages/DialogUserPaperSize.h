@@ -127,9 +127,10 @@ public:
     // be stored: `error` the last error of the store.
     void ShowNotStored(DWORD error, bool deleting);
     // OK's commit. OK on the custom size without a change (the size it
-    // opened with, none typed, nothing picked or saved) keeps
-    // the paper that was chosen when the dialog opened, with everything as it
-    // was: the dialog only stood on the custom size to show it.
+    // opened with, none typed, nothing picked or saved) in a dialog a button
+    // opened keeps the paper that was chosen when the dialog opened, with
+    // everything as it was: the dialog only stood on the custom size to show
+    // it. Opened by the paper list's custom entry, OK takes the custom size.
     int CommitPaperSize(std::vector<DWORD>* messages);
     // Before OK or Save take the size: a width or a length typed outside the
     // range is refused in a box titled as the dialog, which names what was

@@ -62,7 +62,10 @@ std::unique_ptr<CDialogCommon> CProductLineFactories::MakeDialog(IUIDataManager*
     if (!make)
         return nullptr;
     try {
-        return make(SDialogRequest{did, package, parent, type, {}});
+        std::unique_ptr<CDialogCommon> dialog = make(SDialogRequest{did, package, parent, type, {}});
+        if (dialog)
+            dialog->SetOpenerFid(Attribute(opener, UIRes::USTAttr::Fid));
+        return dialog;
     } catch (...) {
         return nullptr;
     }
