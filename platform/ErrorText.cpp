@@ -6,6 +6,7 @@
 
 #include "platform/LastError.h"
 #include "platform/Memory.h"
+#include "platform/WideString.h"
 #include "platform/WinError.h"
 
 namespace zq {
@@ -152,6 +153,12 @@ const char16_t* SystemErrorText(DWORD code)
             return row.text;
     }
     return u"";
+}
+
+std::string ErrorWords(DWORD code)
+{
+    const std::string words = WideToUtf8(SystemErrorText(code));
+    return words.empty() ? "error " + std::to_string(code) : words;
 }
 
 } // namespace zq

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "platform/WinTypes.h"
 
@@ -34,5 +35,7 @@ namespace zq {
 // The system text of a code without its line end, or an empty text when the
 // table has none.
 const char16_t* SystemErrorText(DWORD code);
+// The system text of a code in UTF-8, or "error N" when the table has none.
+std::string ErrorWords(DWORD code);
 
 } // namespace zq

@@ -139,12 +139,6 @@ POINT Resolution(const DEVMODEW& dm)
 
 int Pixels(int tenthsMm, int dpi) { return (tenthsMm * dpi + kTenthsMmPerInch / 2) / kTenthsMmPerInch; }
 
-std::string ErrorWords(DWORD code)
-{
-    const std::string words = zq::WideToUtf8(zq::SystemErrorText(code));
-    return words.empty() ? "error " + std::to_string(code) : words;
-}
-
 // Runs a document step on a printer context, SP_ERROR with the last error
 // set when the context is not a printer's or the step does not apply.
 template <typename Step>
@@ -371,7 +365,7 @@ int EndDoc(HDC dc)
             zq::gdi::RecordPage(*d, s);
             if (!EndPagePrinter(s.printer) && s.failure == ERROR_SUCCESS) {
                 s.failure = GetLastError();
-                s.failureWords = "the page cannot be ended: " + zq::gdi::ErrorWords(s.failure);
+                s.failureWords = "the page cannot be ended: " + zq::ErrorWords(s.failure);
             }
         }
         ended.session = d->printer;

@@ -73,10 +73,13 @@ std::pair<LONG, LONG> InkColumns(const Bitmap& page, int top, int bottom)
 
 DWORD WriteError() { return errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
 
-bool WriteAllAt(int fd, const BYTE* data, std::size_t size, off_t offset)
+// The whole of a transfer at an offset of the file, however the kernel cuts
+// it: `step` is pread or pwrite.
+template <typename Buffer, typename Step>
+bool WholeAt(Step step, int fd, Buffer* data, std::size_t size, off_t offset)
 {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
+        const ssize_t n = step(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -88,20 +91,12 @@ bool WriteAllAt(int fd, const BYTE* data, std::size_t size, off_t offset)
     return true;
 }
 
-bool ReadAllAt(int fd, BYTE* data, std::size_t size, off_t offset)
+bool WriteAllAt(int fd, const BYTE* data, std::size_t size, off_t offset)
 {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
+    return WholeAt(::pwrite, fd, data, size, offset);
 }
+
+bool ReadAllAt(int fd, BYTE* data, std::size_t size, off_t offset) { return WholeAt(::pread, fd, data, size, offset); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "platform/ErrorText.h"
 #include "platform/LastError.h"
+#include "platform/SizeQuery.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Monitor.h"
@@ -17,21 +18,12 @@ constexpr char16_t kLocalPortMonitor[] = u"Local Port";
 // The bytes of one WritePort call.
 constexpr DWORD kDespoolChunk = 65536;
 
-std::string CodeWords(DWORD code)
-{
-    const std::string words = WideToUtf8(SystemErrorText(code));
-    return words.empty() ? "error " + std::to_string(code) : words;
-}
-
 // The port the printer behind the handle prints to; empty when it cannot be read.
 std::u16string PortOf(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+    std::vector<BYTE> buffer;
+    if (!QueryBuffer([printer](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 2, b, n, need); },
+                     sizeof(PRINTER_INFO_2W), buffer))
         return {};
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     return info->pPortName ? info->pPortName : u"";
@@ -71,7 +63,7 @@ DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, std::string& failure)
     if (status != ERROR_SUCCESS) {
         DeleteSpoolJob(name, jobId);
         return Failed(status, failure,
-                      "the job's data cannot be read for port " + WideToUtf8(port) + ": " + CodeWords(status));
+                      "the job's data cannot be read for port " + WideToUtf8(port) + ": " + ErrorWords(status));
     }
     std::string error;
     const auto monitor = LoadedPrintMonitor::Load(monitorName, error);
@@ -84,7 +76,7 @@ DWORD DespoolQueuedJob(HANDLE printer, DWORD jobId, std::string& failure)
     if (status != ERROR_SUCCESS)
         return Failed(status, failure,
                       "the print monitor " + WideToUtf8(monitorName) + " of port " + WideToUtf8(port) +
-                          " did not take the job: " + error + " (" + CodeWords(status) + ")");
+                          " did not take the job: " + error + " (" + ErrorWords(status) + ")");
     return ERROR_SUCCESS;
 }
 

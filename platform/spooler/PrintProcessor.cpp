@@ -9,6 +9,7 @@
 #include "platform/ErrorText.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
+#include "platform/SizeQuery.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -56,21 +57,12 @@ ZqPrintRecordedDocumentFn LoadEntry(DWORD& failure)
 // The print processor the printer names; empty when it cannot be read.
 std::u16string PrintProcessorOf(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+    std::vector<BYTE> buffer;
+    if (!QueryBuffer([printer](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 2, b, n, need); },
+                     sizeof(PRINTER_INFO_2W), buffer))
         return {};
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     return info->pPrintProcessor && *info->pPrintProcessor ? info->pPrintProcessor : kDefaultPrintProcessor;
-}
-
-std::string CodeWords(DWORD code)
-{
-    const std::string words = WideToUtf8(SystemErrorText(code));
-    return words.empty() ? "error " + std::to_string(code) : words;
 }
 
 } // namespace
@@ -79,7 +71,7 @@ DWORD PrintRecordedDocument(HANDLE printer, const ZQ_RECORDED_DOCUMENT& document
 {
     const std::u16string name = PrintProcessorOf(printer);
     if (!WideEqualsNoCase(name, kDefaultPrintProcessor)) {
-        failure = name.empty() ? "the printer's print processor cannot be read: " + CodeWords(GetLastError())
+        failure = name.empty() ? "the printer's print processor cannot be read: " + ErrorWords(GetLastError())
                                : "the printer names the print processor " + WideToUtf8(name) +
                                      ", which this machine does not have (its print processor is " +
                                      WideToUtf8(kDefaultPrintProcessor) + ")";
@@ -88,7 +80,7 @@ DWORD PrintRecordedDocument(HANDLE printer, const ZQ_RECORDED_DOCUMENT& document
     DWORD loadFailure = ERROR_SUCCESS;
     const ZqPrintRecordedDocumentFn entry = LoadEntry(loadFailure);
     if (!entry) {
-        failure = "the print processor " + LibraryPath() + " cannot be loaded: " + CodeWords(loadFailure);
+        failure = "the print processor " + LibraryPath() + " cannot be loaded: " + ErrorWords(loadFailure);
         return loadFailure;
     }
     std::array<char16_t, kFailureChars> words{};
@@ -99,7 +91,7 @@ DWORD PrintRecordedDocument(HANDLE printer, const ZQ_RECORDED_DOCUMENT& document
     words.back() = 0;
     failure = WideToUtf8(words.data());
     if (failure.empty())
-        failure = CodeWords(code);
+        failure = ErrorWords(code);
     return code;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/DevMode.h"
 #include "platform/ErrorText.h"
 #include "platform/LastError.h"
+#include "platform/SizeQuery.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/spooler/PrintProcessor.h"
@@ -35,24 +36,6 @@ struct Failure {
     std::string words;
 };
 
-std::string CodeWords(DWORD code)
-{
-    const std::string words = zq::WideToUtf8(zq::SystemErrorText(code));
-    return words.empty() ? "error " + std::to_string(code) : words;
-}
-
-// The two-call size protocol of the spooler's queries.
-template <class Query>
-bool QueryBuffer(Query query, std::size_t minimum, std::vector<BYTE>& buffer)
-{
-    DWORD needed = 0;
-    query(nullptr, 0, &needed);
-    if (needed < minimum)
-        return false;
-    buffer.assign(needed, 0);
-    return query(buffer.data(), needed, &needed) != FALSE;
-}
-
 // What the spool job says of itself: its settings, its document and its printer.
 struct JobRecord {
     std::vector<BYTE> devMode;
@@ -63,10 +46,10 @@ struct JobRecord {
 bool ReadJob(HANDLE printer, DWORD jobId, JobRecord& job, Failure& failure)
 {
     std::vector<BYTE> buffer;
-    if (!QueryBuffer([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer, jobId, 2, b, n, need); },
-                     sizeof(JOB_INFO_2W), buffer)) {
+    if (!zq::QueryBuffer([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer, jobId, 2, b, n, need); },
+                         sizeof(JOB_INFO_2W), buffer)) {
         failure = {GetLastError(),
-                   "spool job " + std::to_string(jobId) + " cannot be read: " + CodeWords(GetLastError())};
+                   "spool job " + std::to_string(jobId) + " cannot be read: " + zq::ErrorWords(GetLastError())};
         return false;
     }
     const auto* info = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
@@ -83,10 +66,10 @@ bool ReadJob(HANDLE printer, DWORD jobId, JobRecord& job, Failure& failure)
 bool DriverDataFile(HANDLE printer, std::u16string& dataFile, Failure& failure)
 {
     std::vector<BYTE> buffer;
-    if (!QueryBuffer(
+    if (!zq::QueryBuffer(
             [&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(printer, nullptr, 2, b, n, need); },
             sizeof(DRIVER_INFO_2W), buffer)) {
-        failure = {GetLastError(), "the printer's driver cannot be read: " + CodeWords(GetLastError())};
+        failure = {GetLastError(), "the printer's driver cannot be read: " + zq::ErrorWords(GetLastError())};
         return false;
     }
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
@@ -170,7 +153,7 @@ bool Play(HANDLE printer, const ZQ_RECORDED_DOCUMENT& document, Failure& failure
         failure = {status, status == ERROR_NOT_FOUND
                                ? "the driver data file " + file + " names no PNGUMRModule in section CommonDrvInfo"
                                : "the PNGUMRModule the driver data file " + file +
-                                     " names cannot be loaded: " + CodeWords(status)};
+                                     " names cannot be loaded: " + zq::ErrorWords(status)};
         return false;
     }
     const zq::rendercore::JobSettings settings = zq::rendercore::ReadJobDevMode(job.devMode);
@@ -199,7 +182,7 @@ bool Play(HANDLE printer, const ZQ_RECORDED_DOCUMENT& document, Failure& failure
     else if (!core.Failure().empty())
         words += ": " + core.Failure();
     else
-        words += ": " + CodeWords(cause);
+        words += ": " + zq::ErrorWords(cause);
     failure = {cause, words};
     return false;
 }

@@ -25,6 +25,7 @@
 
 #include "platform/DevMode.h"
 #include "platform/spooler/Printers.h"
+#include "tests/e2e/SamplePrintersOnServer.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/support/SettingsListing.h"
 #include "tests/support/TestSupport.h"
@@ -97,17 +98,8 @@ std::vector<PageList> ParseLists(const std::string& out)
 // name its line gives ("paper 11 5 A5"); "0" when the tables have none.
 std::string TableId(const std::string& kind, const std::string& name)
 {
-    std::ifstream tables(ZQ_SAMPLES_DIR "/driver/ZQDemo.tables");
-    for (std::string line; std::getline(tables, line);) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string lineKind, id, value, rest;
-        if (!(words >> lineKind >> id >> value) || lineKind != kind)
-            continue;
-        std::getline(words >> std::ws, rest);
-        if (rest == name)
-            return value;
-    }
-    return "0";
+    const std::string id = SampleTableId(kind, name);
+    return id.empty() ? "0" : id;
 }
 
 // A size of the custom paper (0.1 mm) in dots, as the job gives it.
@@ -261,19 +253,10 @@ protected:
     // Prints the line and gives the print settings the server received.
     static std::map<std::string, std::string> Print(const Machine& machine)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(machine.server.store()))
-            if (entry.is_directory())
-                std::filesystem::remove_all(entry.path());
+        ClearReceivedJobs(machine.server.store());
         const auto printed = Spool({"print", machine.printer, machine.text});
         EXPECT_EQ(printed.exitCode, 0) << printed.err;
-        std::map<std::string, std::string> settings;
-        for (const auto& entry : std::filesystem::directory_iterator(machine.server.store())) {
-            if (!entry.is_directory())
-                continue;
-            const std::string json = ReadFileBytes(entry.path() / "settings.json");
-            for (const std::string& key : JsonKeys(json, "PrintSettings"))
-                settings[key] = JsonAt(json, "PrintSettings." + key);
-        }
+        const std::map<std::string, std::string> settings = ReceivedPrintSettings(machine.server.store());
         EXPECT_FALSE(settings.empty()) << "no job arrived";
         return settings;
     }

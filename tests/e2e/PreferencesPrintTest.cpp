@@ -26,25 +26,6 @@
 namespace zq::test {
 namespace {
 
-const std::string kSampleTables = ZQ_SAMPLES_DIR "/driver/ZQDemo.tables";
-
-// The server's id of a record of the driver's resource tables, found by the
-// name its line gives ("paper 11 5 A5"); empty when the tables have none.
-std::string TableId(const std::string& kind, const std::string& name)
-{
-    std::ifstream tables(kSampleTables);
-    for (std::string line; std::getline(tables, line);) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string lineKind, id, value, rest;
-        if (!(words >> lineKind >> id >> value) || lineKind != kind)
-            continue;
-        std::getline(words >> std::ws, rest);
-        if (rest == name)
-            return value;
-    }
-    return {};
-}
-
 class PreferencesPrintTest : public SamplePrintersOnServerTest {
 protected:
     static void StorePreferences(const std::string& printer, const std::vector<std::string>& actions)
@@ -87,8 +68,8 @@ protected:
 
 TEST_F(PreferencesPrintTest, PhotoPaperA5AndTwentyFiveCopiesChosenInTheSheetArriveWithTheTablesIds)
 {
-    const std::string photo = TableId("media", "Photo Paper");
-    const std::string a5 = TableId("paper", "A5");
+    const std::string photo = SampleTableId("media", "Photo Paper");
+    const std::string a5 = SampleTableId("paper", "A5");
     ASSERT_FALSE(photo.empty());
     ASSERT_FALSE(a5.empty());
     // Photo Paper, A5, 25 copies.
@@ -101,7 +82,7 @@ TEST_F(PreferencesPrintTest, PhotoPaperA5AndTwentyFiveCopiesChosenInTheSheetArri
 
 TEST_F(PreferencesPrintTest, WithoutPreferencesTheJobPrintsOnThePrintersStoredPaper)
 {
-    const std::string plain = TableId("media", "Plain Paper");
+    const std::string plain = SampleTableId("media", "Plain Paper");
     struct Case {
         const char* printer;
         const char* paper;
@@ -112,7 +93,7 @@ TEST_F(PreferencesPrintTest, WithoutPreferencesTheJobPrintsOnThePrintersStoredPa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);
         const auto settings = Print(c.printer);
-        EXPECT_EQ(settings.at("MediaSizeId"), TableId("paper", c.paper));
+        EXPECT_EQ(settings.at("MediaSizeId"), SampleTableId("paper", c.paper));
         EXPECT_EQ(settings.at("PrintDataWidth"), c.width);
         EXPECT_EQ(settings.at("MediaTypeId"), plain);
         EXPECT_EQ(settings.at("Copies"), "1");
@@ -123,8 +104,8 @@ TEST_F(PreferencesPrintTest, WithoutPreferencesTheJobPrintsOnThePrintersStoredPa
 TEST_F(PreferencesPrintTest, EveryKindOfPreferenceArrivesOnBothLinesAndCopiesOverridesOnlyTheCopies)
 {
     const std::map<std::string, std::string> wanted{
-        {"MediaTypeId", TableId("media", "Photo Paper")},
-        {"MediaSizeId", TableId("paper", "A5")},
+        {"MediaTypeId", SampleTableId("media", "Photo Paper")},
+        {"MediaSizeId", SampleTableId("paper", "A5")},
         {"ColorMode", "Mono"},
         {"PrintJobColorMode", "Mono"},
         {"Copies", "3"},
@@ -195,15 +176,16 @@ TEST_F(PreferencesPrintTest, EveryMemberTheSheetsChangeReachesTheJobAsChosen)
         // binding edge of a short-edge booklet follows the orientation).
         std::set<std::string> unchecked = {};
     };
-    const std::string letter = TableId("paper", "Letter"), a4 = TableId("paper", "A4"), a5 = TableId("paper", "A5");
+    const std::string letter = SampleTableId("paper", "Letter"), a4 = SampleTableId("paper", "A4"),
+                      a5 = SampleTableId("paper", "A5");
     const std::vector<Row> rows{
         {"Ink: Tray 1", "Ink", {"--select", "1005=0"}, {{"PaperSource", "Front1"}}},
         {"Ink: Tray 2", "Ink", {"--select", "1005=1"}, {{"PaperSource", "Front2"}}},
         {"Ink: Manual Feed", "Ink", {"--select", "1005=3"}, {{"PaperSource", "MP"}}},
         {"Ink: Automatically Select", "Ink", {"--select", "1005=2"}, {{"PaperSource", "Auto"}}},
-        {"Ink: Photo Paper", "Ink", {"--select", "1001=1"}, {{"MediaTypeId", TableId("media", "Photo Paper")}}},
-        {"Ink: Matte Paper", "Ink", {"--select", "1001=2"}, {{"MediaTypeId", TableId("media", "Matte Paper")}}},
-        {"Ink: Envelope", "Ink", {"--select", "1001=3"}, {{"MediaTypeId", TableId("media", "Envelope")}}},
+        {"Ink: Photo Paper", "Ink", {"--select", "1001=1"}, {{"MediaTypeId", SampleTableId("media", "Photo Paper")}}},
+        {"Ink: Matte Paper", "Ink", {"--select", "1001=2"}, {{"MediaTypeId", SampleTableId("media", "Matte Paper")}}},
+        {"Ink: Envelope", "Ink", {"--select", "1001=3"}, {{"MediaTypeId", SampleTableId("media", "Envelope")}}},
         {"Ink: A5",
          "Ink",
          {"--select", "1006=" + PaperIndex("Ink", "A5")},
@@ -246,7 +228,7 @@ TEST_F(PreferencesPrintTest, EveryMemberTheSheetsChangeReachesTheJobAsChosen)
         {"Page: Tray 1", "Page", {"--select", "1005=0"}, {{"PaperSource", "Front1"}}},
         {"Page: Tray 2", "Page", {"--select", "1005=1"}, {{"PaperSource", "Front2"}}},
         {"Page: Manual Feed", "Page", {"--select", "1005=3"}, {{"PaperSource", "MP"}}},
-        {"Page: Photo Paper", "Page", {"--select", "1001=1"}, {{"MediaTypeId", TableId("media", "Photo Paper")}}},
+        {"Page: Photo Paper", "Page", {"--select", "1001=1"}, {{"MediaTypeId", SampleTableId("media", "Photo Paper")}}},
         {"Page: A5",
          "Page",
          {"--select", "1006=" + PaperIndex("Page", "A5")},
@@ -277,7 +259,7 @@ TEST_F(PreferencesPrintTest, EveryMemberTheSheetsChangeReachesTheJobAsChosen)
     for (const auto& [printer, job] : defaults) {
         SCOPED_TRACE(printer);
         EXPECT_EQ(job.at("PaperSource"), "Auto");
-        EXPECT_EQ(job.at("MediaTypeId"), TableId("media", "Plain Paper"));
+        EXPECT_EQ(job.at("MediaTypeId"), SampleTableId("media", "Plain Paper"));
         EXPECT_EQ(job.at("Resolution"), "600");
         EXPECT_EQ(job.at("PrintQuality"), "Normal");
         EXPECT_EQ(job.at("TwoSidePrinting"), "None");
@@ -323,8 +305,8 @@ TEST_F(PreferencesPrintTest, PaperTakesThePrintersOwnPapersOnly)
 {
     StorePreferences("Ink", {"--select", "1001=1", "--text", "1007=4"});
     const auto settings = Print("Ink", {"--paper", "a5"});
-    EXPECT_EQ(settings.at("MediaSizeId"), TableId("paper", "A5"));
-    EXPECT_EQ(settings.at("MediaTypeId"), TableId("media", "Photo Paper")) << "the stored media stays";
+    EXPECT_EQ(settings.at("MediaSizeId"), SampleTableId("paper", "A5"));
+    EXPECT_EQ(settings.at("MediaTypeId"), SampleTableId("media", "Photo Paper")) << "the stored media stays";
     EXPECT_EQ(settings.at("Copies"), "4");
 
     const auto names = Spool({"caps", "Ink", "DC_PAPERNAMES"});
@@ -354,7 +336,7 @@ TEST_F(PreferencesPrintTest, PaperTakesThePrintersOwnPapersOnly)
         EXPECT_EQ(refused.err, c.message);
         EXPECT_EQ(refused.out, "");
     }
-    EXPECT_EQ(Print("Page", {"--paper", "A3"}).at("MediaSizeId"), TableId("paper", "A3"));
+    EXPECT_EQ(Print("Page", {"--paper", "A3"}).at("MediaSizeId"), SampleTableId("paper", "A3"));
 }
 
 TEST_F(PreferencesPrintTest, QualityChangesTheQualityAndTheResolutionOnly)
@@ -402,12 +384,12 @@ TEST_F(PreferencesPrintTest, ADevmodeFileReplacesTheStoredPreferences)
     // The user changes the preferences back to plain paper in colour, portrait.
     StorePreferences("Page", {"--select", "1001=0", "--select", "1003=1", "--click", "1010"});
     const auto now = Print("Page");
-    EXPECT_EQ(now.at("MediaTypeId"), TableId("media", "Plain Paper"));
+    EXPECT_EQ(now.at("MediaTypeId"), SampleTableId("media", "Plain Paper"));
     EXPECT_EQ(now.at("ColorMode"), "Color");
     EXPECT_EQ(now.at("PaperDirection"), "Portrait");
 
     const auto fromFile = Print("Page", {"--devmode", file, "--copies", "2"});
-    EXPECT_EQ(fromFile.at("MediaTypeId"), TableId("media", "Photo Paper"));
+    EXPECT_EQ(fromFile.at("MediaTypeId"), SampleTableId("media", "Photo Paper"));
     EXPECT_EQ(fromFile.at("ColorMode"), "Mono");
     EXPECT_EQ(fromFile.at("PaperDirection"), "Landscape");
     EXPECT_EQ(fromFile.at("Copies"), "2");

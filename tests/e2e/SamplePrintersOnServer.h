@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +18,45 @@
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {
+
+// The server's id of a record of the sample driver's resource tables, found by
+// the name its line gives ("paper 11 5 A5"); empty when the tables have none.
+inline std::string SampleTableId(const std::string& kind, const std::string& name)
+{
+    std::ifstream tables(ZQ_SAMPLES_DIR "/driver/ZQDemo.tables");
+    for (std::string line; std::getline(tables, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string lineKind, id, value, rest;
+        if (!(words >> lineKind >> id >> value) || lineKind != kind)
+            continue;
+        std::getline(words >> std::ws, rest);
+        if (rest == name)
+            return value;
+    }
+    return {};
+}
+
+// Takes away the jobs a server stored, so that the next job is the only one.
+inline void ClearReceivedJobs(const std::filesystem::path& store)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(store))
+        if (entry.is_directory())
+            std::filesystem::remove_all(entry.path());
+}
+
+// The print settings of the jobs a server stored, member by member.
+inline std::map<std::string, std::string> ReceivedPrintSettings(const std::filesystem::path& store)
+{
+    std::map<std::string, std::string> settings;
+    for (const auto& entry : std::filesystem::directory_iterator(store)) {
+        if (!entry.is_directory())
+            continue;
+        const std::string json = ReadFileBytes(entry.path() / "settings.json");
+        for (const std::string& key : JsonKeys(json, "PrintSettings"))
+            settings[key] = JsonAt(json, "PrintSettings." + key);
+    }
+    return settings;
+}
 
 class SamplePrintersOnServerTest : public ::testing::Test {
 protected:
@@ -44,21 +84,12 @@ protected:
     // settings the server received, member by member; empty after a failure.
     std::map<std::string, std::string> Print(const std::string& printer, const std::vector<std::string>& options = {})
     {
-        for (const auto& entry : std::filesystem::directory_iterator(server.store()))
-            if (entry.is_directory())
-                std::filesystem::remove_all(entry.path());
+        ClearReceivedJobs(server.store());
         std::vector<std::string> args{"print", printer, text_};
         args.insert(args.end(), options.begin(), options.end());
         const auto printed = Spool(args);
         EXPECT_EQ(printed.exitCode, 0) << printed.err;
-        std::map<std::string, std::string> settings;
-        for (const auto& entry : std::filesystem::directory_iterator(server.store())) {
-            if (!entry.is_directory())
-                continue;
-            const std::string json = ReadFileBytes(entry.path() / "settings.json");
-            for (const std::string& key : JsonKeys(json, "PrintSettings"))
-                settings[key] = JsonAt(json, "PrintSettings." + key);
-        }
+        const std::map<std::string, std::string> settings = ReceivedPrintSettings(server.store());
         EXPECT_FALSE(settings.empty()) << "no job arrived";
         return settings;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 using AUDF::CAudStoreData;
+using zq::test::Utf16;
 
 namespace {
 
@@ -21,15 +22,6 @@ void PutU32(std::string& out, DWORD v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-std::string Utf16(const std::string& ascii)
-{
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
 }
 std::string AudStoreDataValue(const std::string& name, DWORD type, const std::string& data)
 {

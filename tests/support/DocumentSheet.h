@@ -89,7 +89,9 @@ public:
     // Opens the printing preferences with the DEVMODE given (the printer's
     // defaults without one), runs the script on the sheet and ends it with
     // OK or Cancel; the DEVMODE given back after OK, nothing after Cancel.
-    std::vector<BYTE> RunDocumentSheet(std::vector<BYTE> in, const std::function<void(HWND sheet)>& script, bool ok)
+    // `shown`, when given, receives what the sheet answered (CPSUI_OK, ...).
+    std::vector<BYTE> RunDocumentSheet(std::vector<BYTE> in, const std::function<void(HWND sheet)>& script, bool ok,
+                                       LONG* shown = nullptr)
     {
         DOCUMENTPROPERTYHEADER header{};
         header.cbSize = sizeof(header);
@@ -112,7 +114,9 @@ public:
             SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
         });
         DWORD result = 0;
-        CommonPropertySheetUIW(nullptr, document_, reinterpret_cast<LPARAM>(&header), &result);
+        const LONG answered = CommonPropertySheetUIW(nullptr, document_, reinterpret_cast<LPARAM>(&header), &result);
+        if (shown)
+            *shown = answered;
         EXPECT_TRUE(ran) << "the sheet was not shown";
         zq::ui::ClearScripts();
         if (!ok)

@@ -87,6 +87,16 @@ private:
 };
 
 std::string ReadFileBytes(const std::filesystem::path& p);
+// An ASCII text as the bytes of its UTF-16LE form (no terminator).
+inline std::string Utf16(const std::string& ascii)
+{
+    std::string bytes;
+    for (char c : ascii) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 // Copies a file into place as a new file that replaces the old one, so that
 // a module the process has loaded from the old file stays intact (copying

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
+using zq::test::Utf16;
 
 using zq::test::Zqspool;
 
@@ -26,16 +27,6 @@ constexpr char kFileButton[] = "2403";
 constexpr char kOkButton[] = "2404";
 constexpr char kChosenRadio[] = "39001";
 constexpr char kOtherPrinter[] = "Page Printer";
-
-std::string Utf16(const std::string& ascii)
-{
-    std::string bytes;
-    for (char c : ascii) {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
 
 class ZqspoolDiagnosticsTest : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 using zq::test::ScopedEnv;
+using zq::test::Utf16;
 using zq::test::Zqspool;
 
 constexpr char kPrinter[] = "Ink";
@@ -46,16 +47,6 @@ ProcessResult As(const std::string& user, const std::vector<std::string>& args)
 {
     ScopedEnv who("ZQ_USER", user);
     return Zqspool(args);
-}
-
-std::string Utf16(const std::string& ascii)
-{
-    std::string bytes;
-    for (char c : ascii) {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
-    return bytes;
 }
 
 // "ok" when SQLite finds the database whole.

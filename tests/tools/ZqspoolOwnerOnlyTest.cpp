@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
+using zq::test::Utf16;
 using zq::test::Zqspool;
 
 // Every file and folder below the root (the root too) that the group or
@@ -40,16 +41,6 @@ std::vector<std::string> OpenToOthers(const fs::path& root)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         look(entry.path());
     return open;
-}
-
-std::string Utf16(const std::string& ascii)
-{
-    std::string wide;
-    for (const char c : ascii) {
-        wide += c;
-        wide += '\0';
-    }
-    return wide;
 }
 
 std::string Base64(const std::string& bytes)

@@ -27,18 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
+using zq::test::Utf16;
 
 constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Page";
 
 using zq::test::Zqspool;
-
-std::string Utf16(const std::string& ascii)
-{
-    std::string wide;
-    for (char c : ascii)
-        wide += std::string{c, '\0'};
-    return wide;
-}
 
 class ZqspoolPrintAuthTest : public ::testing::Test {
 protected:

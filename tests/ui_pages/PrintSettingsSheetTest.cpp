@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
+#include "tests/support/DocumentSheet.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/ListViewItems.h"
 #include "tests/support/TestSupport.h"
@@ -129,23 +131,12 @@ protected:
     {
         zq::ui::ClearScripts();
         zq::ui::ClearMenus();
-        if (module_)
-            FreeLibrary(module_);
     }
 
     bool LoadDriver()
     {
-        HANDLE printer = driver.Printer(DriverLine::Ink);
-        DWORD needed = 0;
-        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
-            return false;
-        module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
-        sheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(
-                                reinterpret_cast<void*>(GetProcAddress(module_, "DrvDocumentPropertySheets")))
-                          : nullptr;
-        return sheets_ != nullptr;
+        sheets_ = std::make_unique<DriverSheets>(driver.Printer(DriverLine::Ink), kInkPrinterName);
+        return sheets_->Loaded();
     }
 
     // Opens the printing preferences (with the DEVMODE given, if any) on the
@@ -153,33 +144,12 @@ protected:
     // after OK, empty after Cancel.
     std::vector<BYTE> RunSheet(std::vector<BYTE> in, const std::function<void(HWND page)>& script, bool ok)
     {
-        DOCUMENTPROPERTYHEADER header{};
-        header.cbSize = sizeof(header);
-        header.hPrinter = driver.Printer(DriverLine::Ink);
-        std::u16string name = kInkPrinterName;
-        header.pszPrinterName = name.data();
-        const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
-        EXPECT_GT(size, 0) << "the size query";
-        if (size <= 0)
-            return {};
-        std::vector<BYTE> out(static_cast<std::size_t>(size));
-        header.pdmIn = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
-        header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
-        header.cbOut = static_cast<DWORD>(out.size());
-        header.fMode = DM_OUT_BUFFER | DM_PROMPT | (in.empty() ? 0 : DM_IN_BUFFER);
-        bool ran = false;
-        zq::ui::QueuePropertySheetScript([&](HWND sheet) {
-            ran = true;
-            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            script(page);
-            SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
-        });
-        DWORD result = 0;
-        const LONG shown = CommonPropertySheetUIW(nullptr, sheets_, reinterpret_cast<LPARAM>(&header), &result);
-        EXPECT_TRUE(ran) << "the sheet was not shown";
+        LONG shown = 0;
+        std::vector<BYTE> out = sheets_->RunDocumentSheet(
+            std::move(in),
+            [&](HWND sheet) { script(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))); }, ok,
+            &shown);
         EXPECT_EQ(shown, ok ? CPSUI_OK : CPSUI_CANCEL);
-        if (!ok)
-            out.clear();
         return out;
     }
 
@@ -188,8 +158,7 @@ protected:
     DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 
 private:
-    HMODULE module_ = nullptr;
-    PFNPROPSHEETUI sheets_ = nullptr;
+    std::unique_ptr<DriverSheets> sheets_;
 };
 
 // Chooses the item of the combo as a user does; its text.

@@ -29,16 +29,17 @@ std::string ComboModel()
 
 class UserPresetComboTest : public PresetFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { OpenWithTheInkLine(ComboModel()); }
+    // The ink line's factories make the combo, as the ink manager does.
+    void OpenWithTheInkLine(const std::string& model)
     {
         PresetFixture::SetUp();
-        // The ink line's factories make the combo, as the ink manager does.
         TestSubManager* ink = AddSubManager(2);
         ink->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
                               UIRes::CUSTControlInfo* node) {
             return UIProc::InkLineFactories().MakeControl(dialog, p, node);
         };
-        ASSERT_TRUE(Open(ComboModel()));
+        ASSERT_TRUE(Open(model));
     }
     static std::vector<DWORD> Entries(HWND combo)
     {
@@ -90,16 +91,7 @@ TEST_F(UserPresetComboTest, ASettingLeavingThePresetMovesTheComboToElement20)
 
 class UserPresetComboDefaultsTest : public UserPresetComboTest {
 protected:
-    void SetUp() override
-    {
-        PresetFixture::SetUp();
-        TestSubManager* ink = AddSubManager(2);
-        ink->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
-                              UIRes::CUSTControlInfo* node) {
-            return UIProc::InkLineFactories().MakeControl(dialog, p, node);
-        };
-        ASSERT_TRUE(Open(PresetModelWithDefaultsSections()));
-    }
+    void SetUp() override { OpenWithTheInkLine(PresetModelWithDefaultsSections()); }
 };
 
 // With element 0 setting the defaults and element 20 not shown: the combo

@@ -24,6 +24,7 @@
 #include "platform/DevMode.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
+#include "platform/SizeQuery.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinSpoolDriver.h"
@@ -187,18 +188,6 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
     return true;
 }
 
-// The two-call size protocol of the printer queries.
-template <class Query>
-bool QueryBuffer(Query query, std::size_t minimum, std::vector<BYTE>& buffer)
-{
-    DWORD needed = 0;
-    query(nullptr, 0, &needed);
-    if (needed < minimum)
-        return false;
-    buffer.assign(needed, 0);
-    return query(buffer.data(), needed, &needed) != FALSE;
-}
-
 // The printer a job goes to: its canonical name, the driver's data file and the port.
 struct PrintTarget {
     PrinterHandle printer;
@@ -256,10 +245,10 @@ bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
     HANDLE h = target.printer.h;
     std::vector<BYTE> driverInfo, printerInfo;
     if (!zq::PrinterNameOfHandle(h, target.name) ||
-        !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, n, need); },
-                     sizeof(DRIVER_INFO_2W), driverInfo) ||
-        !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); },
-                     sizeof(PRINTER_INFO_2W), printerInfo)) {
+        !zq::QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, n, need); },
+                         sizeof(DRIVER_INFO_2W), driverInfo) ||
+        !zq::QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); },
+                         sizeof(PRINTER_INFO_2W), printerInfo)) {
         rc = FailAtStart("print: " + printerArg, target.name.empty() ? wideName : target.name,
                          ErrorText(GetLastError()));
         return false;
