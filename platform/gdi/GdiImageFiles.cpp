@@ -66,16 +66,13 @@ bool ReadFile(const std::filesystem::path& path, std::vector<BYTE>& bytes)
     return true;
 }
 
-} // namespace
-
-bool EncodePng(const PixelBuffer& image, std::vector<BYTE>& png, std::string* error)
+// Writes a PNG of `height` rows, `rowAt(y)` giving row y's pixels, into
+// `png`. `fast` trades a little size for much less time, as a printed page
+// wants; `bgr` takes the pixels in blue, green, red order.
+template <typename RowAt>
+bool WritePng(std::vector<BYTE>& png, std::string* error, png_uint_32 width, png_uint_32 height, int colorType,
+              bool fast, bool bgr, RowAt rowAt)
 {
-    png.clear();
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        SetError(error, "pixel buffer size does not match its dimensions");
-        return false;
-    }
     PngError failure;
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
     png_infop info = writer ? png_create_info_struct(writer) : nullptr;
@@ -91,14 +88,36 @@ bool EncodePng(const PixelBuffer& image, std::vector<BYTE>& png, std::string* er
         return false;
     }
     png_set_write_fn(writer, &png, WriteToVector, FlushNothing);
-    png_set_IHDR(writer, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (fast) {
+        png_set_compression_level(writer, 1);
+        png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
+    png_set_IHDR(writer, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writer, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(writer, image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4);
+    if (bgr)
+        png_set_bgr(writer);
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_write_row(writer, rowAt(y));
     png_write_end(writer, info);
     png_destroy_write_struct(&writer, &info);
     return true;
+}
+
+} // namespace
+
+bool EncodePng(const PixelBuffer& image, std::vector<BYTE>& png, std::string* error)
+{
+    png.clear();
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        SetError(error, "pixel buffer size does not match its dimensions");
+        return false;
+    }
+    return WritePng(png, error, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                    PNG_COLOR_TYPE_RGBA, false, false, [&image](png_uint_32 y) {
+                        return const_cast<png_bytep>(image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4);
+                    });
 }
 
 namespace gdi {
@@ -111,35 +130,14 @@ bool EncodeAreaPng(const Bitmap& bitmap, const RECT& area, std::vector<BYTE>& pn
         error = "the area is not one of a 24-bit bitmap";
         return false;
     }
-    PngError failure;
-    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
-    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
-    if (!writer || !info) {
-        png_destroy_write_struct(&writer, nullptr);
-        error = "cannot create PNG writer";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(writer))) {
-        png_destroy_write_struct(&writer, &info);
-        png.clear();
-        error = failure.message;
-        return false;
-    }
-    png_set_write_fn(writer, &png, WriteToVector, FlushNothing);
     // A printed page is large: the fastest compression keeps it small
-    // enough, at a fraction of the time.
-    png_set_compression_level(writer, 1);
-    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(area.right - area.left),
-                 static_cast<png_uint_32>(area.bottom - area.top), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer, info);
-    png_set_bgr(writer); // DIB pixels are blue, green, red
-    for (LONG y = area.top; y < area.bottom; ++y)
-        png_write_row(writer, const_cast<png_bytep>(bitmap.row(y) + static_cast<std::size_t>(area.left) * 3));
-    png_write_end(writer, info);
-    png_destroy_write_struct(&writer, &info);
-    return true;
+    // enough, at a fraction of the time. DIB pixels are blue, green, red.
+    return WritePng(png, &error, static_cast<png_uint_32>(area.right - area.left),
+                    static_cast<png_uint_32>(area.bottom - area.top), PNG_COLOR_TYPE_RGB, true, true,
+                    [&bitmap, &area](png_uint_32 y) {
+                        return const_cast<png_bytep>(bitmap.row(area.top + static_cast<LONG>(y)) +
+                                                     static_cast<std::size_t>(area.left) * 3);
+                    });
 }
 
 } // namespace gdi
