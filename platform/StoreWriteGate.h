@@ -56,7 +56,9 @@ void StopStoreWrites();
 // a value set in the open settings store, not yet in its file; "store": the
 // settings store's new file written beside it, not yet in its place;
 // "userdata": the user data file saved; "tracelog": the trace log appended to
-// or deleted) and `name` what was written (a value's name), if anything. Without the environment variable
+// or deleted; "ended": a command of zqspool has done its work, and the ending
+// signals are about to be let through) and `name` what was written (a
+// value's name), if anything. Without the environment variable
 // ZQ_TEST_STORE_GATES naming a folder, nothing happens. With it, a FIFO in
 // that folder named "KIND" or "KIND-NAME" holds the first write that reaches
 // it until the test, which opened the FIFO for writing once the write is

@@ -30,11 +30,14 @@ public:
         std::string path;
     };
 
-    BackgroundRun(const std::vector<std::string>& args, const std::filesystem::path& errors)
-        : BackgroundRun(Program{ZQSPOOL_PATH}, args, errors)
+    // Its standard output goes to `output`, by default nowhere.
+    BackgroundRun(const std::vector<std::string>& args, const std::filesystem::path& errors,
+                  const std::filesystem::path& output = "/dev/null")
+        : BackgroundRun(Program{ZQSPOOL_PATH}, args, errors, output)
     {
     }
-    BackgroundRun(const Program& program, const std::vector<std::string>& args, const std::filesystem::path& errors)
+    BackgroundRun(const Program& program, const std::vector<std::string>& args, const std::filesystem::path& errors,
+                  const std::filesystem::path& output = "/dev/null")
         : err_(errors)
     {
         posix_spawn_file_actions_t actions;
@@ -42,7 +45,7 @@ public:
         // Standard input is not the test's: a run in the background of a
         // terminal that read from it would be stopped by the terminal.
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> commandLine{program.path};
         commandLine.insert(commandLine.end(), args.begin(), args.end());

@@ -31,6 +31,7 @@
 #include "tests/tools/BackgroundRun.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/StartedMonitors.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -247,4 +248,46 @@ TEST_F(ZqspoolSignalPutBackTest, ARunThatEndsByItselfNamesWhatItCannotPutBack)
                                     "changed the log since the run began, so that they cannot be told from the "
                                     "rest\n");
     EXPECT_EQ(zq::test::Differences(before, Stores()), "");
+}
+
+// A signal that comes once the command has done its work and said so, held
+// at the point where the run lets the signals through again, ends nothing:
+// the command's lines are all out and its exit code stands. A print keeps
+// its job in the queue; a dialog run has put back what it stored anyway.
+TEST_F(ZqspoolSignalPutBackTest, ASignalAfterTheCommandEndedLeavesItsAnswerAsItWas)
+{
+    const fs::path document = dir_.path() / "line.txt";
+    zq::test::WriteFileBytes(document, "one line\n");
+    struct Row {
+        std::vector<std::string> args;
+        const char* user;
+        const char* output; // the start of what the command wrote
+        int signal;
+    };
+    const Row rows[] = {
+        {{"print", kPrinter, document.string()}, "bob", "spooled 1 page(s) on InkF as job ", SIGTERM},
+        {kAccountByOk, "bob", "result: 1\n", SIGINT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.front());
+        Snapshot before = Stores();
+        ASSERT_TRUE(gates_.Arm("ended"));
+        const zq::test::ScopedEnv as("ZQ_USER", row.user);
+        const zq::test::ScopedEnv told("ZQ_TEST_STORE_GATES", gates_.Folder().string());
+        BackgroundRun run(row.args, dir_.path() / "run.err", dir_.path() / "run.out");
+        ASSERT_TRUE(gates_.Holds(run)) << "the run never came to the gate: " << run.ErrorText();
+        run.Signal(row.signal);
+        gates_.Release();
+        EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+        EXPECT_EQ(run.ErrorText(), "");
+        const std::string output = zq::test::ReadFileBytes(dir_.path() / "run.out");
+        EXPECT_EQ(output.rfind(row.output, 0), 0u) << output;
+        if (row.args.front() == "print") {
+            const zq::test::ProcessResult jobs = zq::test::Zqspool({"jobs", kPrinter});
+            EXPECT_NE(jobs.out.find("line.txt"), std::string::npos)
+                << "the job is no longer queued: " << jobs.out << jobs.err;
+        } else {
+            EXPECT_EQ(zq::test::Differences(before, Stores()), "");
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <system_error>
 
 #include "platform/StoreWriteGate.h"
@@ -129,8 +130,18 @@ JobInterruption::~JobInterruption()
     // The watcher sees the stop at once instead of at its next look.
     [[maybe_unused]] const ssize_t woken = ::write(wake_, &one, sizeof one);
     watcher_.join();
-    // A signal that came after the command ended is handled as it would be
-    // without the guard: it ends the program.
+    zq::StoreWriteTestPoint("ended");
+    // The command has done its work and said so: what it wrote is out before
+    // anything can end the program, and a signal that came once the command
+    // ended finds nothing left to end or put back, so the run answers as the
+    // command did. A signal from here on ends the program as it would
+    // without the guard.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const sigset_t set = EndingSignals();
+    const timespec now{};
+    while (::sigtimedwait(&set, nullptr, &now) > 0) {
+    }
     RestoreSignals();
     CloseAll();
 }
