@@ -1,7 +1,8 @@
 // Who may change what on the machine's file system. The platform's file calls
 // ask here before they change anything (CreateFileW for writing, CopyFileW,
 // MoveFileExW, DeleteFileW, RemoveDirectoryW, CreateDirectoryW,
-// SetFileAttributesW, the shell's delete and the profile writers), as the
+// SetFileAttributesW, SetFileSecurityW and SetNamedSecurityInfoW, the
+// shell's delete, the profile writers and the XML document's save), as the
 // real platform's file system refuses a write to its caller whatever program
 // asks. These places are written only by administrators (SYSTEM among them):
 //

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/FileRights.h"
 #include "platform/Handles.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -899,6 +900,10 @@ BOOL SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIP
         fs::path target;
         if (DWORD error = ResolveExisting(path, target))
             return error;
+        // A list that grants nobody anything locks the owners of a guarded
+        // place out of it: setting one is a write to the place.
+        if (DWORD error = zq::CheckWriteRights(target, zq::WriteReach::Target))
+            return error;
         StoredDacl stored;
         const SECURITY_DESCRIPTOR_CONTROL control = ControlOf(sd);
         if (DWORD error = MakeStored((control & SE_DACL_PRESENT) != 0, DaclOf(sd), control, stored))
@@ -946,6 +951,8 @@ DWORD SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATI
     return GuardedWin32([&]() -> DWORD {
         fs::path target;
         if (DWORD error = ResolveExisting(name, target))
+            return error;
+        if (DWORD error = zq::CheckWriteRights(target, zq::WriteReach::Target))
             return error;
         SECURITY_DESCRIPTOR_CONTROL control = SE_DACL_AUTO_INHERITED;
         if (info & PROTECTED_DACL_SECURITY_INFORMATION)

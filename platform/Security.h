@@ -324,7 +324,9 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD re
 
 // Files and folders: only DACL_SECURITY_INFORMATION is kept. GetFileSecurityW
 // answers a self-relative descriptor (two-call size protocol with
-// ERROR_INSUFFICIENT_BUFFER); SetFileSecurityW takes either form.
+// ERROR_INSUFFICIENT_BUFFER); SetFileSecurityW takes either form. Setting a
+// list is a write to the file: where platform/FileRights.h keeps a plain user
+// out, both setters refuse with ERROR_ACCESS_DENIED.
 BOOL GetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd, DWORD length, LPDWORD needed);
 BOOL SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd);
 // Win32 error results. The descriptor is LocalAlloc'd (free with LocalFree) and

@@ -123,6 +123,18 @@ JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer
     return r;
 }
 
+// Whether a job's spool file is gone: not there, or something in its place
+// that the spooler never makes there (a folder, a link, a pipe or a device),
+// which holds none of the job's data and which reading could hang on or lead
+// elsewhere.
+bool SpoolFileGone(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return !S_ISREG(status.st_mode);
+}
+
 // A job still being written has its size recorded at its pages' ends only:
 // its spool file says how much it holds now. A job whose writing is over
 // holds its data in its spool file; one whose file is gone (moved away or
@@ -133,8 +145,7 @@ void TakeSpoolFileState(const std::u16string& printer, JobRow& row)
     try {
         const std::filesystem::path file = zq::SpoolFilePath(printer, row.job.id);
         if ((row.job.status & JOB_STATUS_SPOOLING) == 0) {
-            struct stat status {};
-            if (::lstat(file.c_str(), &status) == 0 || errno != ENOENT)
+            if (!SpoolFileGone(file))
                 return;
             row.job.dataGone = true;
             row.job.size = 0;
@@ -966,10 +977,14 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
     if (!MayReadJob(row.job))
         return ERROR_ACCESS_DENIED;
     const std::filesystem::path file = SpoolFilePath(stored, jobId);
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        struct stat status {};
-        if (::lstat(file.c_str(), &status) == 0 || errno != ENOENT)
+    // Opened without waiting and without following a link: only a regular
+    // file is a job's data.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        if (!SpoolFileGone(file))
             return ERROR_READ_FAULT;
         // A job that left the queue meanwhile takes its file with it: only a
         // job still queued has lost its data.
@@ -977,14 +992,23 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
     }
     // Read in one piece: a job holds every page's PNG, and a byte-wise read
     // of it costs as much as writing it did.
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return ERROR_READ_FAULT;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return ERROR_READ_FAULT;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return ERROR_SUCCESS;
 }
 
 namespace {

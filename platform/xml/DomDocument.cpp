@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LastError.h"
 #include "platform/MemoryStream.h"
 #include "platform/WinError.h"
 #include "platform/xml/DomNodeList.h"
@@ -322,8 +323,12 @@ HRESULT STDMETHODCALLTYPE CDomDocument::loadXML(BSTR xml, VARIANT_BOOL* loaded)
 
 HRESULT STDMETHODCALLTYPE CDomDocument::save(VARIANT destination)
 {
-    if (destination.vt == VT_BSTR)
-        return core_->tree.save(BstrText(destination.bstrVal)) ? S_OK : E_FAIL;
+    if (destination.vt == VT_BSTR) {
+        SetLastError(ERROR_SUCCESS);
+        if (core_->tree.save(BstrText(destination.bstrVal)))
+            return S_OK;
+        return GetLastError() == ERROR_ACCESS_DENIED ? E_ACCESSDENIED : E_FAIL;
+    }
     IStream* stream = StreamOf(destination);
     if (!stream)
         return E_INVALIDARG;

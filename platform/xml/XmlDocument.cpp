@@ -6,8 +6,11 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
+#include "platform/FileRights.h"
+#include "platform/LastError.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "platform/xml/XmlNames.h"
 
 namespace zq::xml {
@@ -362,6 +365,12 @@ bool XmlDocument::save(std::u16string_view path)
     try {
         target = MapWindowsPath(path);
     } catch (const std::exception&) {
+        return false;
+    }
+    // The file is replaced by a rename in its folder, as the file system's
+    // own calls would replace it, and refused where they would be.
+    if (const DWORD refused = CheckWriteRights(target, WriteReach::Entry)) {
+        SetLastError(refused);
         return false;
     }
     std::filesystem::path temp = target;

@@ -17,9 +17,12 @@
 #include "platform/Identity.h"
 #include "platform/Ini.h"
 #include "platform/LastError.h"
+#include "platform/Memory.h"
+#include "platform/Security.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/xml/XmlDocument.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -303,6 +306,97 @@ TEST_F(FileRightsTest, APlainUsersOwnPlacesStayWritable)
         EXPECT_TRUE(WritePrivateProfileStringW(u"Own", u"Value", u"1", file.c_str())) << GetLastError();
         EXPECT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_ARCHIVE)) << GetLastError();
         EXPECT_TRUE(DeleteFileW(file.c_str())) << GetLastError();
+    }
+}
+
+// A list that grants nobody anything, set on a guarded place, would lock the
+// administrators and the spooler out of it as surely as deleting it: a plain
+// user sets no list there, by either call, and what the administrators open
+// stays open to them. The user's own file takes the user's list.
+TEST_F(FileRightsTest, APlainUserSetsNoAccessListOnAGuardedPlace)
+{
+    PSECURITY_DESCRIPTOR nobody = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P", SDDL_REVISION_1, &nobody, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL emptyList = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(nobody, &present, &emptyList, &defaulted));
+    ASSERT_TRUE(present);
+    ASSERT_NE(emptyList, nullptr);
+    const std::u16string own = u"C:\\Users\\dave\\own.txt";
+    zq::test::WriteFileBytes(zq::MapWindowsPath(own), "mine\r\n");
+    {
+        const zq::ScopedThreadUser dave(zq::Utf8ToWide(kPlainUser));
+        for (const Place& place : Places()) {
+            SCOPED_TRACE(place.name);
+            Reset(place, NewFileBeside(place.file));
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_FALSE(SetFileSecurityW(place.file.c_str(), DACL_SECURITY_INFORMATION, nobody));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            std::u16string name = place.file;
+            EXPECT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, emptyList, nullptr),
+                      static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
+        EXPECT_TRUE(SetFileSecurityW(own.c_str(), DACL_SECURITY_INFORMATION, nobody)) << GetLastError();
+    }
+    for (const char16_t* administrator : {u"root", u"SYSTEM"}) {
+        const zq::ScopedThreadUser admin(administrator);
+        for (const Place& place : Places()) {
+            SCOPED_TRACE(std::string(place.name) + " as " + zq::WideToUtf8(administrator));
+            EXPECT_TRUE(Opened(
+                CreateFileW(place.file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)))
+                << GetLastError();
+        }
+    }
+    const zq::ScopedThreadUser admin(u"root");
+    const std::u16string job = Places().front().file;
+    EXPECT_TRUE(SetFileSecurityW(job.c_str(), DACL_SECURITY_INFORMATION, nobody)) << GetLastError();
+    LocalFree(nobody);
+}
+
+// The document object's save writes its file through a temporary beside it
+// renamed into place: a plain user's save neither replaces a guarded file nor
+// leaves a new name (the temporary included) in a guarded folder. An
+// administrator's save and the user's own go through.
+TEST_F(FileRightsTest, APlainUsersXmlSaveWritesNoGuardedPlace)
+{
+    zq::xml::XmlDocument document;
+    ASSERT_TRUE(document.loadXml(u"<settings><value>dave's</value></settings>"));
+    const auto namesBeside = [](const std::u16string& file) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(zq::HostPathOf(file.c_str()).parent_path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    {
+        const zq::ScopedThreadUser dave(zq::Utf8ToWide(kPlainUser));
+        for (const Place& place : Places()) {
+            SCOPED_TRACE(place.name);
+            const std::u16string newFile = NewFileBeside(place.file);
+            Reset(place, newFile);
+            const std::vector<std::string> before = namesBeside(place.file);
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_FALSE(document.save(place.file));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(zq::test::ReadFileBytes(zq::HostPathOf(place.file.c_str())), kOriginal);
+            if (place.folderIsGuarded) {
+                EXPECT_FALSE(document.save(newFile));
+            }
+            EXPECT_EQ(namesBeside(place.file), before);
+        }
+        const std::u16string own = u"C:\\Users\\dave\\settings.xml";
+        fs::create_directories(zq::MapWindowsPath(own).parent_path());
+        EXPECT_TRUE(document.save(own));
+        EXPECT_NE(zq::test::ReadFileBytes(zq::MapWindowsPath(own)).find("dave's"), std::string::npos);
+    }
+    const zq::ScopedThreadUser admin(u"root");
+    for (const Place& place : Places()) {
+        SCOPED_TRACE(place.name);
+        Reset(place, NewFileBeside(place.file));
+        EXPECT_TRUE(document.save(place.file));
+        EXPECT_NE(zq::test::ReadFileBytes(zq::HostPathOf(place.file.c_str())).find("dave's"), std::string::npos);
     }
 }
 

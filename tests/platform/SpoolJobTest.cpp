@@ -215,6 +215,55 @@ TEST_F(SpoolJobTest, AJobWhoseSpoolFileIsGoneShowsAnErrorAndSaysItsDataIsGone)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the job's page");
 }
 
+// Something other than a file in a spool file's place (a folder, a link, a
+// pipe) holds none of the job's data: the job says its data is gone, as when
+// the file was moved away, and reading its data neither fails without words,
+// nor waits on the pipe, nor hands out what a link leads to.
+TEST_F(SpoolJobTest, AJobWithNoFileInItsSpoolFilesPlaceSaysItsDataIsGone)
+{
+    const std::filesystem::path elsewhere = root.path() / "elsewhere.txt";
+    zq::test::WriteFileBytes(elsewhere, "not the job's data");
+    const struct {
+        const char* name;
+        void (*put)(const std::filesystem::path& file, const std::filesystem::path& elsewhere);
+    } rows[] = {
+        {"a folder", [](const auto& file, const auto&) { std::filesystem::create_directory(file); }},
+        {"a link to a file", [](const auto& file, const auto& to) { std::filesystem::create_symlink(to, file); }},
+        {"a link that leads nowhere",
+         [](const auto& file, const auto& to) { std::filesystem::create_symlink(to.string() + ".none", file); }},
+        {"a pipe", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DWORD id = StartJob(printer.h, u"Replaced");
+        ASSERT_NE(id, 0u);
+        WritePage(printer.h, "the job's page");
+        ASSERT_TRUE(EndDocPrinter(printer.h));
+        const std::filesystem::path file = zq::SpoolFilePath(kSpoolJobPrinter, id);
+        std::filesystem::remove(file);
+        row.put(file, elsewhere);
+
+        std::vector<BYTE> two = GetJob(printer.h, id, 2);
+        const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+        EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_ERROR));
+        EXPECT_EQ(info->Size, 0u);
+        ASSERT_NE(info->pStatus, nullptr);
+        EXPECT_EQ(std::u16string(info->pStatus), zq::kJobDataGoneText);
+        std::vector<zq::SpoolJob> jobs;
+        ASSERT_EQ(zq::ListSpoolJobs(kSpoolJobPrinter, jobs), ERROR_SUCCESS);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_TRUE(jobs.back().dataGone);
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, id, bytes), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_TRUE(bytes.empty()) << std::string(bytes.begin(), bytes.end());
+
+        // The job goes, and what was put in its place is no concern of the next.
+        ASSERT_TRUE(SetJobW(printer.h, id, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
+        std::error_code ignored;
+        std::filesystem::remove_all(file, ignored);
+    }
+}
+
 TEST_F(SpoolJobTest, SpoolingJobShowsLiveSizeAndStatus)
 {
     DWORD id = StartJob(printer.h, u"Live");

@@ -301,3 +301,39 @@ TEST_F(ZqspoolJobDataTest, AJobWhoseSpoolFileWasMovedAwaySaysItsDataIsGoneWherev
     EXPECT_EQ(As("bob", {"job-data", "Page", "1"}).err,
               "zqspool: job-data: Page job 1: not found: the printer has no such job\n");
 }
+
+// A folder or a link in the spool file's place holds none of the job's data:
+// the queue and the job's data say it is gone, in the same words as for a
+// file moved away, and what a link leads to is not handed out as the job's.
+TEST_F(ZqspoolJobDataTest, AJobWithAFolderOrLinkInItsSpoolFilesPlaceSaysItsDataIsGone)
+{
+    const std::string stream = zq::test::ReadFileBytes(spoolFile);
+    const std::string gone = "its data is gone: its spool file was moved away or deleted (cancel-job removes the job)";
+    const fs::path away = dir.path() / "away.spl";
+    const fs::path other = dir.path() / "other.txt";
+    zq::test::WriteFileBytes(other, "carol's notes\n");
+    fs::copy_file(spoolFile, away);
+    const struct {
+        const char* name;
+        void (*put)(const fs::path& file, const fs::path& other);
+    } rows[] = {
+        {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); }},
+        {"a link to another file", [](const fs::path& file, const fs::path& to) { fs::create_symlink(to, file); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(spoolFile);
+        row.put(spoolFile, other);
+        const ProcessResult jobs = As("bob", {"jobs", "Page"});
+        EXPECT_EQ(jobs.exitCode, 0) << jobs.err;
+        EXPECT_EQ(jobs.out, "1\tstatus=error\tsize=0\tpages=0\tuser=bob\tdocument=bobdoc.txt\t" + gone + "\n");
+        const ProcessResult data = As("bob", {"job-data", "Page", "1"});
+        EXPECT_EQ(data.exitCode, 1);
+        EXPECT_EQ(data.out, "");
+        EXPECT_EQ(data.err, "zqspool: job-data: Page job 1: " + gone + "\n");
+
+        fs::remove_all(spoolFile);
+        fs::copy_file(away, spoolFile);
+        EXPECT_TRUE(As("bob", {"job-data", "Page", "1"}).out == stream);
+    }
+}
