@@ -158,5 +158,19 @@ TEST_F(ZqspoolZqdi2Test, APrinterWhoseInstallationDidNotFinishIsNamedSo)
     EXPECT_EQ("", r.out);
 }
 
+// A plain user's --devmode-out into the machine's own records is refused
+// before anything is listed or written, naming the file and the place.
+TEST_F(ZqspoolZqdi2Test, APlainUsersDevmodeOutWhereOnlyAdministratorsWriteIsRefusedFirst)
+{
+    const std::filesystem::path database = root.path() / ".machine" / "registry.db";
+    const std::string before = zq::test::ReadFileBytes(database);
+    const ScopedEnv dave("ZQ_USER", "dave");
+    const ProcessResult refused = Zqspool({"zqdi2", printer, "--devmode-out", database.string()});
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(0u, refused.err.find("zqspool: zqdi2: cannot write " + database.string() + ": it is ")) << refused.err;
+    EXPECT_EQ(zq::test::ReadFileBytes(database), before);
+}
+
 } // namespace
 } // namespace zq::test

@@ -131,8 +131,12 @@ int ReadRequest(const Args& args, Request& request)
     }
     if (options.positional.size() > 2)
         request.value = options.positional[2];
-    if (const std::string* out = options.Find(kDevmodeOut))
+    if (const std::string* out = options.Find(kDevmodeOut)) {
+        // A file the user may not write is refused before anything is listed.
+        if (std::string reason; !zq::spool::MayWriteThere(*out, reason))
+            return zq::spool::Fail(kZqdi2What, reason);
         request.devmodeOut = *out;
+    }
     return 0;
 }
 
