@@ -359,16 +359,20 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
     const char16_t* overLimit = nullptr;
     if (static_cast<std::int32_t>(pages) > static_cast<std::int32_t>(port_->pageLimit)) {
         overLimit = u"Invalid range (Pages).";
-        NoteJobFailure(zq::FormatWide(u"the job has more pages than the server takes (at most %d)",
-                                      static_cast<int>(port_->pageLimit)));
+        NoteJobFailure(
+            zq::FormatWide(u"the job has more pages than the server takes (at most %d, the server's limit, which "
+                           u"zqserver's --pages raises)",
+                           static_cast<int>(port_->pageLimit)));
     } else if (ToCapabilityUnit(pageBytes) > port_->pageSizeLimit) {
         overLimit = u"Invalid range (Page-size).";
-        NoteJobFailure(zq::FormatWide(u"page %d is larger than the server takes (%u bytes; at most %d MiB a page)",
+        NoteJobFailure(zq::FormatWide(u"page %d is larger than the server takes (%u bytes; at most %d MiB a page, the "
+                                      u"server's limit, which zqserver's --page-size raises)",
                                       static_cast<int>(port_->pageCount + 1), static_cast<unsigned>(expected),
                                       static_cast<int>(port_->pageSizeLimit)));
     } else if (ToCapabilityUnit(jobBytes) > std::uint64_t{port_->totalSizeLimit}) {
         overLimit = u"Invalid range (Total-size).";
-        NoteJobFailure(zq::FormatWide(u"the job is larger than the server takes (at most %d MiB a job)",
+        NoteJobFailure(zq::FormatWide(u"the job is larger than the server takes (at most %d MiB a job, the server's "
+                                      u"limit, which zqserver's --total-size raises)",
                                       static_cast<int>(port_->totalSizeLimit)));
     }
     if (overLimit) {

@@ -375,6 +375,62 @@ TEST_F(PreferencesPrintTest, QualityChangesTheQualityAndTheResolutionOnly)
     EXPECT_EQ(withoutResolution(lowered), withoutResolution(best));
 }
 
+// The ink printer's banner prints in Draft quality at 300 dpi only: --quality
+// high on a banner, stored in the sheet or chosen with --paper, prints it so
+// and says in one warning line that the quality asked for was replaced; a
+// quality the job takes gets no word.
+TEST_F(PreferencesPrintTest, AQualityTheJobsOtherSettingsRuleOutIsReplacedWithAWarning)
+{
+    const std::string replaced = "zqspool: print: Ink: warning: --quality high: the printer's settings for this job do "
+                                 "not take that quality, which the driver replaced; the job prints in normal quality "
+                                 "at 300 x 300 dpi\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> sheet;   // what the sheet stores, from its defaults
+        std::vector<std::string> options; // the print command's options
+        bool warned;
+    };
+    const Case cases[] = {
+        {"the defaults", {"--click", "1011", "--answer", "ok"}, {"--quality", "high"}, false},
+        {"a banner chosen with --paper",
+         {"--click", "1011", "--answer", "ok"},
+         {"--paper", "Banner", "--quality", "high"},
+         true},
+        {"a banner output size stored",
+         {"--click", "1011", "--answer", "ok", "--select", "1401=5", "--answer", "ok"},
+         {"--quality", "high"},
+         true},
+        {"a banner output size stored, normal asked",
+         {"--click", "1011", "--answer", "ok", "--select", "1401=5", "--answer", "ok"},
+         {"--quality", "normal"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StorePreferences("Ink", c.sheet);
+        for (const auto& entry : std::filesystem::directory_iterator(server.store()))
+            if (entry.is_directory())
+                std::filesystem::remove_all(entry.path());
+        std::vector<std::string> args{"print", "Ink", text_};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto printed = Spool(args);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(printed.err.find(replaced) != std::string::npos, c.warned) << printed.err;
+        std::size_t warnings = 0;
+        for (std::size_t at = printed.err.find("warning: "); at != std::string::npos;
+             at = printed.err.find("warning: ", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warned ? 1u : 0u) << printed.err;
+        std::string json;
+        for (const auto& entry : std::filesystem::directory_iterator(server.store()))
+            if (entry.is_directory())
+                json = ReadFileBytes(entry.path() / "settings.json");
+        ASSERT_FALSE(json.empty()) << "no job arrived";
+        EXPECT_EQ(JsonAt(json, "PrintSettings.PrintQuality"), c.warned || c.options[1] == "normal" ? "Normal" : "High");
+        EXPECT_EQ(JsonAt(json, "PrintSettings.Resolution"), c.sheet.size() == 4 && !c.warned ? "1200" : "300");
+    }
+}
+
 TEST_F(PreferencesPrintTest, ADevmodeFileReplacesTheStoredPreferences)
 {
     StorePreferences("Page", {"--select", "1001=1", "--select", "1003=0", "--click", "1013"});

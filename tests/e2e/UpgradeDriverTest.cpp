@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -121,10 +122,10 @@ TEST_F(UpgradeDriverTest, TheDriverKeepsItsFilesUnlessOthersOfItsFolderAreNamed)
 }
 
 // A file the upgrade would name that is not in the driver folder, named or
-// kept from the installation, is refused in one line that names it and its
-// option: the registry and the driver's data are as they were, and the
-// printers print. Naming the driver's file then mends a record that named one
-// that is gone.
+// kept from the installation, or one of the folder that is not a printer
+// interface module or a data file naming a PNG job output module where the
+// record names one, is refused in one line that names it and its option: the registry and the driver's data are as they
+// were, and the printers print. Naming the driver's file then mends a record that named one that is gone.
 TEST_F(UpgradeDriverTest, AFileThatIsNotInTheDriverFolderIsRefusedAndNothingChanges)
 {
     const std::string folder = kDriverFolder;
@@ -150,7 +151,37 @@ TEST_F(UpgradeDriverTest, AFileThatIsNotInTheDriverFolderIsRefusedAndNothingChan
         // A file named is checked before the driver's own are kept.
         {{"--driver-path", "ZQUnivDDI64.dll", "--data-file", "ZQUnivDDI.ini"},
          "the data file ZQUnivDDI.ini given with --data-file is not in the driver folder " + folder},
+        // Files of the folder that are not of the kind named.
+        {{"--data-file", "ZQCFGXI.XML"},
+         "the data file ZQCFGXI.XML given with --data-file is not a data file of a driver: it names no PNG job "
+         "output module (PNGUMRModule of [CommonDrvInfo])"},
+        {{"--data-file", "NOPNG.INI"},
+         "the data file NOPNG.INI given with --data-file names the PNG job output module libZQNope.so, which cannot "
+         "be used: the library is not installed (error 126)"},
+        {{"--data-file", folder + "\\OTHERPNG.INI"},
+         "the data file " + folder +
+             "\\OTHERPNG.INI given with --data-file names libZQUnivDDI64.so as its PNG job output module, which it "
+             "is not: it has no DsplStartDoc"},
+        {{"--config-file", "libZQUmrPng64.so"},
+         "the configuration module libZQUmrPng64.so given with --config-file is not a printer interface module: it "
+         "has no DrvDocumentPropertySheets"},
+        {{"--driver-path", "ZQUmrPng64.dll"},
+         "the driver module ZQUmrPng64.dll given with --driver-path is not a printer interface module: it has no "
+         "DrvDocumentPropertySheets"},
     };
+    // Data files of the folder whose PNG job output module is missing or is
+    // another module.
+    const auto driverFolder = root.path() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
+    const std::string ini = ReadFileBytes(driverFolder / "ZQDRV.INI");
+    const std::string module = "PNGUMRModule=libZQUmrPng64.so";
+    const std::size_t named = ini.find(module);
+    ASSERT_NE(named, std::string::npos) << ini;
+    for (const auto& [file, other] :
+         {std::pair{"NOPNG.INI", "libZQNope.so"}, std::pair{"OTHERPNG.INI", "libZQUnivDDI64.so"}}) {
+        std::string changed = ini;
+        changed.replace(named, module.size(), std::string("PNGUMRModule=") + other);
+        WriteFileBytes(driverFolder / file, changed);
+    }
     const Snapshot registry = Registry();
     const auto data = DriverData();
     for (const Case& c : cases) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
@@ -488,15 +490,48 @@ TEST_F(ZqspoolMonitorTest, WithItsErrorLogSwitchedOffTheMonitorsSilenceIsSaid)
     }
 }
 
+// A job over one of the server's limits fails with the limit named as the
+// reason, and the option of the reference server that raises it.
 TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)
 {
-    ServerProcess limited({"--page-size", "1"});
-    AddPortAndPrinter(limited.serverUrl());
-    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(2200000)).bytes())});
-    const std::string png = FakePng(2200000);
-    ExpectMonitorReason(sent, "page 1 is larger than the server takes (" + std::to_string(png.size()) +
-                                  " bytes; at most 1 MiB a page)");
-    EXPECT_EQ(limited.RequestNames().back(), "Logout");
+    const std::string png = FakePng(700000);
+    const std::string large = FakePng(2200000);
+    // The monitor checks a limit of MiB against whole MiB of what it holds.
+    struct Case {
+        std::vector<std::string> limit;
+        std::string job;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--page-size", "1"},
+         RecordStream().OnePageJob(large).bytes(),
+         "page 1 is larger than the server takes (" + std::to_string(large.size()) +
+             " bytes; at most 1 MiB a page, the server's limit, which zqserver's --page-size raises)"},
+        {{"--pages", "1"},
+         RecordStream().StartJob().StartPage().Png(png).EndPage().StartPage().Png(png).EndPage().EndJob().bytes(),
+         "the job has more pages than the server takes (at most 1, the server's limit, which zqserver's --pages "
+         "raises)"},
+        {{"--total-size", "1"},
+         RecordStream().StartJob().StartPage().Png(png).EndPage().StartPage().Png(large).EndPage().EndJob().bytes(),
+         "the job is larger than the server takes (at most 1 MiB a job, the server's limit, which zqserver's "
+         "--total-size raises)"},
+    };
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit[0]);
+        ServerProcess limited(c.limit);
+        // One port and printer for every row, sent to each row's server.
+        if (!added) {
+            ASSERT_NO_FATAL_FAILURE(AddPortAndPrinter(limited.serverUrl()));
+            added = true;
+        } else {
+            const auto moved = Spool({"configure-port", "QP1", "--url", limited.serverUrl()});
+            ASSERT_EQ(moved.exitCode, 0) << moved.err;
+        }
+        const auto sent = Spool({"send-raw", "QP1", WriteJob(c.job)});
+        ExpectMonitorReason(sent, c.said);
+        EXPECT_EQ(limited.RequestNames().back(), "Logout");
+    }
 }
 
 TEST_F(ZqspoolMonitorTest, AServerKilledInTheMiddleOfAJobIsNamedAsTheReason)

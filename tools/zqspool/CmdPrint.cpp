@@ -629,6 +629,14 @@ int RunPrint(const Args& given)
                  givenDevMode, PrinterFieldsTaken(target.printer.h, target.name, target.configFile), target.jobDevMode))
             Warn("print: " + printerArg, *options.Find("--devmode") + ": " + warning);
     }
+    // A quality the command line asks for that the job's other settings rule
+    // out (the ink printer's banner prints in Draft quality at 300 dpi only)
+    // is replaced by the driver, as a field of a record is.
+    if (const std::string* quality = options.Find("--quality"); quality && settings.highQuality != (*quality == "high"))
+        Warn("print: " + printerArg,
+             "--quality " + *quality + ": the printer's settings for this job do not take that quality, which the " +
+                 "driver replaced; the job prints in " + (settings.highQuality ? "high" : "normal") + " quality at " +
+                 std::to_string(settings.dpiX) + " x " + std::to_string(settings.dpiY) + " dpi");
     // A picture stamp whose picture cannot be loaded draws nothing: the job
     // prints without it, and the user is told.
     for (const std::string& warning : StampsWithoutPicture(target.printer.h, target.jobDevMode))

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "formats/SpoolerNames.h"
+#include "platform/Ini.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
+#include "standins/rendercore/RenderCore.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
@@ -350,9 +352,41 @@ struct UpgradeFile {
     std::u16string* file;
 };
 
+// Why the file of the driver folder cannot serve as what the record names
+// it for; empty when it can. Every printer of the driver opens its sheets
+// through the modules and prints through the PNG job output module the data
+// file names, so another file of the folder would leave each of them broken.
+std::string DriverFileKindProblem(const UpgradeFile& entry, const std::u16string& full, const std::string& shown)
+{
+    if (entry.module) {
+        const zq::ScopedModule module(LoadLibraryW(full.c_str()));
+        if (!module)
+            return shown + " does not load: " + ErrorText(GetLastError());
+        if (!GetProcAddress(module.get(), "DrvDocumentPropertySheets"))
+            return shown + " is not a printer interface module: it has no DrvDocumentPropertySheets";
+        return {};
+    }
+    WCHAR output[MAX_PATH] = {};
+    GetPrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"", output, MAX_PATH, full.c_str());
+    if (output[0] == 0)
+        return shown + " is not a data file of a driver: it names no PNG job output module (PNGUMRModule of "
+                       "[CommonDrvInfo])";
+    zq::rendercore::RenderCore core;
+    const DWORD status = core.Load(full);
+    if (status == ERROR_PROC_NOT_FOUND)
+        return shown + " names " + Narrow(output) +
+               " as its PNG job output module, which it is not: it has no "
+               "DsplStartDoc";
+    if (status != ERROR_SUCCESS)
+        return shown + " names the PNG job output module " + Narrow(output) +
+               ", which cannot be used: " + ErrorText(status);
+    return {};
+}
+
 // Why the driver cannot be registered with the file; empty when the file is
-// in the driver folder. A file of the record that the command did not name
-// is said to be the one the driver was installed with.
+// in the driver folder and of the kind the record names it for. A file of the
+// record that the command did not name is said to be the one the driver was
+// installed with.
 std::string DriverFileProblem(const UpgradeFile& entry, bool named)
 {
     const std::u16string& file = *entry.file;
@@ -372,7 +406,7 @@ std::string DriverFileProblem(const UpgradeFile& entry, bool named)
     const bool there = entry.module ? zq::ModuleFileExists(full) : std::filesystem::is_regular_file(host, ec);
     if (!there)
         return shown + " is not in the driver folder " + folder + name;
-    return {};
+    return DriverFileKindProblem(entry, full, shown + name);
 }
 
 // The driver's files were replaced: it is added again, so that its module
