@@ -580,7 +580,9 @@ TEST_F(ZqspoolBadInputTest, ADevmodeNamingAPaperThePrinterLacksIsNamed)
 // take is named as its paper is, in one line each: what the record gives,
 // what the printer takes and what the job prints with instead. Each field is
 // tried at the ends of what it takes and one past them, in the printer's own
-// DEVMODE and in an application's public one.
+// DEVMODE and in an application's public one. A resolution the printer takes
+// that the record's normal quality rules out (anything but 600 dpi) is named
+// as replaced too.
 struct DevmodeField {
     const char* name;
     std::size_t offset;
@@ -637,6 +639,9 @@ void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& no
         const DevmodeField* field;
         std::int16_t value;
         std::string given; // empty: taken without a word
+        // The printer takes the resolution, but the record's quality rules
+        // it out: the job prints at 600 dpi all the same.
+        bool ruledOut = false;
     };
     const Case cases[] = {
         {&kCopies, -3, "-3 copies"},
@@ -656,7 +661,8 @@ void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& no
         {&kQuality, -4, ""},
         {&kQuality, -1, ""},
         {&kQuality, 0, "print quality 0"},
-        {&kQuality, 1200, ""},
+        {&kQuality, 600, ""},
+        {&kQuality, 1200, "1200 dpi", true},
         {&kQuality, 1201, "1201 dpi"},
         {&kQuality, 30000, "30000 dpi"},
         {&kColour, 0, "colour 0"},
@@ -677,8 +683,9 @@ void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& no
         {&kResolutionDown, -1, ""},
         {&kResolutionDown, 0, "resolution down 0"},
         {&kResolutionDown, 5, "a resolution down of 5 dpi"},
-        {&kResolutionDown, 300, ""},
-        {&kResolutionDown, 1200, ""},
+        {&kResolutionDown, 300, "a resolution down of 300 dpi", true},
+        {&kResolutionDown, 600, ""},
+        {&kResolutionDown, 1200, "a resolution down of 1200 dpi", true},
         {&kResolutionDown, 1201, "a resolution down of 1201 dpi"},
         {&kCollate, -1, "collation -1"},
         {&kCollate, 0, ""},
@@ -695,9 +702,10 @@ void ExpectFieldWarnings(const std::filesystem::path& dir, const std::string& no
         zq::test::WriteFileBytes(file, record);
         const ProcessResult r = Zqspool({"print", "Ink", note, "--devmode", file});
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string why = c.ruledOut ? "which the printer takes but not with the job's other settings"
+                                           : "which the printer does not take (" + c.field->takes + ")";
         const std::string line = "zqspool: print: Ink: warning: " + file + ": it names " + c.given + " (" +
-                                 c.field->name + "), which the printer does not take (" + c.field->takes +
-                                 "); the job prints " + c.field->prints + "\n";
+                                 c.field->name + "), " + why + "; the job prints " + c.field->prints + "\n";
         EXPECT_EQ(r.err, first + (c.given.empty() ? std::string() : line));
     }
 }

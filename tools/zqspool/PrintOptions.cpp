@@ -457,6 +457,18 @@ const FieldCheck kFieldChecks[] = {
      }},
 };
 
+// Whether a resolution the record names in dpi, across or down, is one the
+// printer takes that the job does not print at: the driver replaced it with
+// what the job's quality (or its paper) allows.
+bool ResolutionRuledOut(DWORD field, const DEVMODEW& given, const rendercore::JobSettings& job)
+{
+    if (field == DM_PRINTQUALITY)
+        return given.dmPrintQuality > 0 && given.dmPrintQuality != job.dpiX;
+    if (field == DM_YRESOLUTION)
+        return given.dmYResolution > 0 && given.dmYResolution != job.dpiY;
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> OutOfRangeFieldWarnings(const std::vector<BYTE>& devMode, const PrinterFieldValues& taken,
@@ -469,11 +481,17 @@ std::vector<std::string> OutOfRangeFieldWarnings(const std::vector<BYTE>& devMod
     const rendercore::JobSettings job = rendercore::ReadJobDevMode(jobDevMode);
     std::vector<std::string> warnings;
     for (const FieldCheck& check : kFieldChecks) {
-        if ((given.dmFields & check.bit) == 0 || check.takes(given, taken))
+        if ((given.dmFields & check.bit) == 0)
             continue;
-        warnings.push_back("it names " + check.given(given) + " (" + check.field +
-                           "), which the printer does not take (" + check.range(taken) + "); the job prints " +
-                           check.printed(job, taken));
+        if (!check.takes(given, taken)) {
+            warnings.push_back("it names " + check.given(given) + " (" + check.field +
+                               "), which the printer does not take (" + check.range(taken) + "); the job prints " +
+                               check.printed(job, taken));
+        } else if (ResolutionRuledOut(check.bit, given, job)) {
+            warnings.push_back("it names " + check.given(given) + " (" + check.field +
+                               "), which the printer takes but not with the job's other settings; the job prints " +
+                               check.printed(job, taken));
+        }
     }
     return warnings;
 }

@@ -66,7 +66,8 @@ PrinterFieldValues PrinterFieldsTaken(HANDLE printer, const std::u16string& prin
 // colour, two-sided printing, resolution down, collation), the words of a
 // warning saying so, what the printer takes and what the job prints with
 // (`jobDevMode`, the record the driver made of it): one line each, in the
-// order of the fields.
+// order of the fields. A resolution in dpi the printer takes but the job does
+// not print at (its quality or paper allows another) is named so too.
 std::vector<std::string> OutOfRangeFieldWarnings(const std::vector<BYTE>& devMode, const PrinterFieldValues& taken,
                                                  const std::vector<BYTE>& jobDevMode);
 
