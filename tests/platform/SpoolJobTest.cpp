@@ -129,6 +129,17 @@ protected:
         return buffer;
     }
 
+    // The job's record at level 2 says it failed, holds nothing, and why.
+    void ExpectDataGone(DWORD id)
+    {
+        const std::vector<BYTE> two = GetJob(printer.h, id, 2);
+        const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+        EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_ERROR));
+        EXPECT_EQ(info->Size, 0u);
+        ASSERT_NE(info->pStatus, nullptr);
+        EXPECT_EQ(std::u16string(info->pStatus), zq::kJobDataGoneText);
+    }
+
     ScopedSystemRoot root;
     Printer printer;
 };
@@ -176,12 +187,7 @@ TEST_F(SpoolJobTest, AJobWhoseSpoolFileIsGoneShowsAnErrorAndSaysItsDataIsGone)
     const std::filesystem::path away = root.path() / "away.spl";
     std::filesystem::rename(file, away);
 
-    std::vector<BYTE> two = GetJob(printer.h, id, 2);
-    const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
-    EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_ERROR));
-    EXPECT_EQ(info->Size, 0u);
-    ASSERT_NE(info->pStatus, nullptr);
-    EXPECT_EQ(std::u16string(info->pStatus), zq::kJobDataGoneText);
+    ExpectDataGone(id);
     DWORD needed = 0, returned = 0;
     EnumJobsW(printer.h, 0, 10, 1, nullptr, 0, &needed, &returned);
     std::vector<BYTE> listed(needed);
@@ -206,8 +212,8 @@ TEST_F(SpoolJobTest, AJobWhoseSpoolFileIsGoneShowsAnErrorAndSaysItsDataIsGone)
     // What is shown was never stored: a pause keeps the job's own status.
     ASSERT_TRUE(SetJobW(printer.h, id, 0, nullptr, JOB_CONTROL_PAUSE)) << GetLastError();
     std::filesystem::rename(away, file);
-    two = GetJob(printer.h, id, 2);
-    info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+    const std::vector<BYTE> two = GetJob(printer.h, id, 2);
+    const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
     EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_PAUSED));
     EXPECT_EQ(info->Size, 14u);
     EXPECT_EQ(info->pStatus, nullptr);
@@ -243,12 +249,7 @@ TEST_F(SpoolJobTest, AJobWithNoFileInItsSpoolFilesPlaceSaysItsDataIsGone)
         std::filesystem::remove(file);
         row.put(file, elsewhere);
 
-        std::vector<BYTE> two = GetJob(printer.h, id, 2);
-        const auto* info = reinterpret_cast<const JOB_INFO_2W*>(two.data());
-        EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_ERROR));
-        EXPECT_EQ(info->Size, 0u);
-        ASSERT_NE(info->pStatus, nullptr);
-        EXPECT_EQ(std::u16string(info->pStatus), zq::kJobDataGoneText);
+        ExpectDataGone(id);
         std::vector<zq::SpoolJob> jobs;
         ASSERT_EQ(zq::ListSpoolJobs(kSpoolJobPrinter, jobs), ERROR_SUCCESS);
         ASSERT_FALSE(jobs.empty());
